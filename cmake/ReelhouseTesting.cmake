@@ -1,0 +1,37 @@
+# Test helpers shared by every tests/<subsystem> folder.
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+# The environment every test runs in: offscreen Qt, a private GStreamer registry that sees
+# this build's plugins, and fakesink as the audio output. Tests set AppData themselves.
+set(REELHOUSE_TEST_ENVIRONMENT
+    "QT_QPA_PLATFORM=offscreen"
+    "GST_REGISTRY=${CMAKE_BINARY_DIR}/test-gst-registry.bin"
+    "GST_PLUGIN_PATH=${CMAKE_BINARY_DIR}/bin"
+    "REELHOUSE_AUDIO_SINK=fakesink sync=false"
+    "REELHOUSE_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data"
+    "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
+    "ASAN_OPTIONS=detect_odr_violation=0"
+    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+
+# reelhouse_add_gtest(NAME SOURCES files... LIBS targets...)
+# A GoogleTest executable; each test case becomes its own CTest test.
+function(reelhouse_add_gtest name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    gtest_discover_tests(${name}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES ENVIRONMENT "${REELHOUSE_TEST_ENVIRONMENT}" TIMEOUT 300)
+endfunction()
+
+# reelhouse_add_qtest(NAME SOURCES files... LIBS targets...)
+# A Qt Test executable (widgets on the offscreen platform), one CTest test.
+function(reelhouse_add_qtest name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Test Qt6::Widgets)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${REELHOUSE_TEST_ENVIRONMENT}" TIMEOUT 600)
+endfunction()

@@ -1,0 +1,34 @@
+// The settings file with the semantics of the classic private-profile functions: sections and
+// keys compare case-insensitively, values are trimmed, a missing key reads as the default, and
+// writing one key rewrites only that key's line (adding the section or key when missing).
+// Each call reads the file afresh, so two programs sharing one file see each other's writes.
+// UTF-8 on disk; a file written elsewhere in UTF-16 with a BOM, or in CP932, is still read.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace reelhouse {
+
+class IniFile {
+public:
+    explicit IniFile(QString nativePath) : path_(std::move(nativePath)) {}
+
+    const QString& path() const { return path_; }
+
+    QString readString(const QString& section, const QString& key,
+                       const QString& defaultValue = QString()) const;
+    // Integers are signed decimal text; text that is not a number reads as the number its
+    // leading digits form (0 when none), as the classic function does.
+    int readInt(const QString& section, const QString& key, int defaultValue) const;
+    // The keys of one section, in file order.
+    QStringList keys(const QString& section) const;
+
+    bool writeString(const QString& section, const QString& key, const QString& value);
+    bool writeInt(const QString& section, const QString& key, int value);
+
+private:
+    QString path_;
+};
+
+} // namespace reelhouse

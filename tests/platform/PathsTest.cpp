@@ -1,0 +1,50 @@
+#include "platform/Paths.h"
+
+#include <gtest/gtest.h>
+
+using namespace reelhouse;
+
+class PathsTest : public ::testing::Test {
+protected:
+    void SetUp() override { SetDriveFolders({{QChar('D'), QStringLiteral("/media/tapes/")}}); }
+    void TearDown() override { SetDriveFolders({}); }
+};
+
+TEST_F(PathsTest, StoredToNative) {
+    struct Case {
+        const char* stored;
+        const char* native;
+    } cases[] = {
+        {"Z:\\home\\u\\t1.cassette", "/home/u/t1.cassette"},
+        {"z:\\", "/"},
+        {"D:\\a\\b.wav", "/media/tapes/a/b.wav"},
+        {"d:\\a", "/media/tapes/a"},
+        {"side a\\01.wav", "side a/01.wav"},
+        {"E:\\x", "/E:/x"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NativePath(QString::fromUtf8(c.stored)), QString::fromUtf8(c.native)) << c.stored;
+}
+
+TEST_F(PathsTest, NativeToStored) {
+    struct Case {
+        const char* native;
+        const char* stored;
+    } cases[] = {
+        {"/home/u/t1.cassette", "Z:\\home\\u\\t1.cassette"},
+        {"/", "Z:\\"},
+        {"/media/tapes/a/b.wav", "D:\\a\\b.wav"},
+        {"/media/tapes", "D:\\"},
+        {"/media/tapesX/a", "Z:\\media\\tapesX\\a"},
+        {"a/b", "a\\b"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(StoredPath(QString::fromUtf8(c.native)), QString::fromUtf8(c.stored)) << c.native;
+}
+
+TEST_F(PathsTest, AbsoluteExactlyWhenSecondCharacterIsColon) {
+    EXPECT_TRUE(IsAbsoluteStoredPath("D:x"));
+    EXPECT_FALSE(IsAbsoluteStoredPath("\\\\server\\x"));
+    EXPECT_FALSE(IsAbsoluteStoredPath("D"));
+    EXPECT_FALSE(IsAbsoluteStoredPath("1|a"));
+}
