@@ -1,0 +1,28 @@
+// Path rules of a cassette: audio, image and document paths stored in a cassette file, the
+// names of an audio file's index and command files, the kind of an audio file. All paths here
+// are stored paths ('\' separators); see platform/Paths.h.
+#pragma once
+
+#include <QString>
+
+namespace reelhouse {
+
+enum class AudioFileKind : int { Wav = 0, Ac3 = 1, Mp3 = 2, WavPack = 3, Other = 4 };
+
+AudioFileKind AudioFileKindOf(const QString& path);
+
+// A stored path relative to the cassette file's folder, made absolute (no normalisation).
+QString ResolveAudioPath(const QString& cassettePath, const QString& storedPath);
+// '>' NAME -> <cassette visual folder>\NAME.png; otherwise ResolveAudioPath.
+QString SideImageFile(const QString& cassettePath, const QString& sideImage,
+                      const QString& cassetteVisualFolder);
+
+QString IndexFilePath(const QString& cassettePath, const QString& storedAudioPath);
+QString CommandFilePath(const QString& cassettePath, const QString& storedAudioPath);
+
+// The part after the last '\' (all of it when there is none).
+QString FileNameOf(const QString& path);
+// The part before the last '\' (empty when there is none).
+QString FolderOf(const QString& path);
+
+} // namespace reelhouse

@@ -1,0 +1,25 @@
+// COMMON PATH and its nine extensions: stored forms relative to user-chosen base folders.
+#pragma once
+
+#include <QString>
+#include <array>
+
+namespace reelhouse {
+
+// Base folders as stored paths: [0] COMMON PATH, [1..9] COMMON PATH extension 1-9 (empty = not
+// set).
+struct CommonPaths {
+    std::array<QString, 10> bases;
+};
+
+// Stored form -> absolute path, in place.
+void ResolveCommonPath(QString& path, const CommonPaths& common);
+// Absolute path -> stored form when it lies under a base folder (first match wins); in place.
+bool MakeCommonRelative(QString& path, const CommonPaths& common);
+
+// Resolves a configured data folder; adopts a same-named folder in the current directory when
+// the configured one is missing, in which case settingValue is rewritten (COMMON PATH-relative
+// when possible) and the caller stores it back in the settings.
+QString FindDataFolder(QString& settingValue, const CommonPaths& common);
+
+} // namespace reelhouse

@@ -1,0 +1,70 @@
+// The plain records of a cassette: the cassette file's content, index items and timed commands.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <cstdint>
+
+namespace reelhouse {
+
+// Media time in 100-ns units; tenths of a second = media time / 1,000,000 (truncating).
+using MediaTime = std::int64_t;
+constexpr MediaTime kMediaTimePerTenth = 1'000'000;
+inline std::int32_t ToTenths(MediaTime time) {
+    return std::int32_t(time / kMediaTimePerTenth);
+}
+
+enum class WorkPhase : int { PitchAdjust = 0, IndexCreation = 1, PlaybackTest = 2, Visual = 3 };
+// Index and command files are edited (opened excluding other writers) in these phases.
+inline bool IsEditingPhase(WorkPhase phase) {
+    return phase == WorkPhase::PitchAdjust || phase == WorkPhase::IndexCreation;
+}
+
+struct CassetteSide {
+    QStringList audioFiles; // stored paths, in playing order
+    QString title;
+    QString image; // empty, a stored path, or '>' and a cassette visual set's name
+    QString document;
+};
+
+struct CassetteRecord {
+    QString title;
+    QString image;
+    QString document;
+    std::array<CassetteSide, 2> sides; // 0 = side A, 1 = side B
+};
+
+struct IndexItem {
+    MediaTime time = 0;
+    QString artist;
+    QString title;
+    std::int32_t channels = 0; // 0 STEREO, 1 MONO, 2 blank
+    std::int32_t state = 0;    // 0 GOOD ... 6 INFERIOR, 7 blank
+    QString note;
+    QStringList links;
+};
+
+enum class CommandFunction : std::int32_t {
+    EndMark = 0,
+    Pitch = 1,
+    Volume = 2,
+    Balance = 3,
+    ChannelMode = 4,
+};
+
+struct TimedCommand {
+    CommandFunction function = CommandFunction::EndMark;
+    MediaTime time = 0;
+    std::int32_t value = 0;
+};
+
+// The content of a command file: BEGINNING and END in tenths (-1 = not set) and the commands.
+struct CommandFileData {
+    std::int32_t beginning = -1;
+    std::int32_t end = -1;
+    QList<TimedCommand> commands;
+};
+
+} // namespace reelhouse
