@@ -103,7 +103,7 @@ int32_t panswap_save(PanswapState* state, uint8_t* out, size_t capacity, int cle
 }
 
 int32_t panswap_load(PanswapState* state, const uint8_t* data, size_t length) {
-    if (data == nullptr)
+    if (data == nullptr && length != 0)
         return PANSWAP_E_POINTER;
     CharReader reader{data, length};
     int32_t values[kIntegers];
