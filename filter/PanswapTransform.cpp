@@ -43,7 +43,8 @@ struct Signed32 {
     static Sample karaoke(Wide l, Wide r) { return Sample((r - l) / 2); }
 };
 
-template <typename Rule, typename Op> void eachFrame(uint8_t* data, size_t frames, Op op) {
+template <typename Rule, typename Op>
+[[gnu::always_inline]] inline void eachFrame(uint8_t* data, size_t frames, Op op) {
     constexpr size_t width = sizeof(typename Rule::Sample);
     for (size_t i = 0; i < frames; ++i) {
         uint8_t* frame = data + i * 2 * width;
@@ -53,7 +54,8 @@ template <typename Rule, typename Op> void eachFrame(uint8_t* data, size_t frame
     }
 }
 
-template <typename Rule> void transformStereo(uint8_t* data, size_t length, int32_t mode) {
+template <typename Rule>
+[[gnu::always_inline]] inline void transformStereo(uint8_t* data, size_t length, int32_t mode) {
     using Sample = typename Rule::Sample;
     using Wide = typename Rule::Wide;
     constexpr size_t width = sizeof(Sample);
@@ -84,10 +86,56 @@ template <typename Rule> void transformStereo(uint8_t* data, size_t length, int3
     }
 }
 
+// 16-bit stereo, the common case, treats each frame as one 32-bit word: every mode is then plain
+// 32-bit lane arithmetic (shifts, adds, masks) that vectorises without shuffles on baseline SSE2.
+int32_t leftOf(uint32_t frame) {
+    return int32_t(frame << 16) >> 16;
+}
+int32_t rightOf(uint32_t frame) {
+    return int32_t(frame) >> 16;
+}
+uint32_t bothOf(int32_t sample) {
+    const uint32_t bits = uint32_t(sample) & 0xFFFFu;
+    return bits | (bits << 16);
+}
+
+template <typename Op>
+[[gnu::always_inline]] inline void eachFrameWord(uint8_t* data, size_t frames, Op op) {
+    for (size_t i = 0; i < frames; ++i) {
+        uint8_t* frame = data + i * 4;
+        store(frame, op(load<uint32_t>(frame)));
+    }
+}
+
+[[gnu::always_inline]] inline void transformStereo16(uint8_t* data, size_t length, int32_t mode) {
+    const size_t frames = length / 4;
+    switch (mode) {
+    case PANSWAP_MODE_MONO:
+        eachFrameWord(data, frames, [](uint32_t frame) {
+            return bothOf(Signed16::mono(leftOf(frame), rightOf(frame)));
+        });
+        break;
+    case PANSWAP_MODE_CHANGE:
+        eachFrameWord(data, frames, [](uint32_t frame) { return (frame >> 16) | (frame << 16); });
+        break;
+    case PANSWAP_MODE_KARAOKE:
+        eachFrameWord(data, frames, [](uint32_t frame) {
+            return bothOf(Signed16::karaoke(leftOf(frame), rightOf(frame)));
+        });
+        break;
+    default:
+        break;
+    }
+}
+
 } // namespace
 
-extern "C" void panswap_transform(uint8_t* data, size_t length, int32_t channels,
-                                  int32_t bytes_per_sample, int32_t mode) {
+// Built twice, for AVX2 and for the baseline, and chosen when the library loads: the wider
+// vectors double the rate of the frame loops on machines that have them. The loops above are
+// forced inline so that each copy gets its own vector code.
+extern "C" __attribute__((target_clones("avx2", "default"))) void
+panswap_transform(uint8_t* data, size_t length, int32_t channels, int32_t bytes_per_sample,
+                  int32_t mode) {
     if (data == nullptr || channels != 2)
         return;
     switch (bytes_per_sample) {
@@ -95,7 +143,7 @@ extern "C" void panswap_transform(uint8_t* data, size_t length, int32_t channels
         transformStereo<Unsigned8>(data, length, mode);
         break;
     case 2:
-        transformStereo<Signed16>(data, length, mode);
+        transformStereo16(data, length, mode);
         break;
     case 4:
         transformStereo<Signed32>(data, length, mode);
