@@ -286,36 +286,34 @@ private slots:
         QCOMPARE(dialog.cancelButton()->text(), QStringLiteral("キャンセル"));
     }
 
-    void eachActionButtonRunsItsSequenceAndClosesTheDialog() {
-        Folders folders;
-        ScriptedMessages messages;
-        CEnrollerDlg dialog(folders.enrollment());
-        dialog.show();
-        QTest::mouseClick(dialog.registerButton(), Qt::LeftButton);
-        QVERIFY(!dialog.isVisible());
-        QCOMPARE(dialog.result(), int(QDialog::Accepted));
-        QCOMPARE(messages.shown.size(), size_t(3));
-        QVERIFY(folders.installed(QStringLiteral("Panswap.so")));
-
-        messages.shown.clear();
-        CEnrollerDlg second(folders.enrollment());
-        second.show();
-        QTest::mouseClick(second.unregisterButton(), Qt::LeftButton);
-        QVERIFY(!second.isVisible());
-        QCOMPARE(messages.shown.size(), size_t(2));
-        QVERIFY(!folders.installed(QStringLiteral("Panswap.so")));
+    void eachButtonRunsItsActionAndClosesTheDialog_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("dialogResult");
+        QTest::addColumn<int>("messagesShown");
+        QTest::addColumn<bool>("installedAfter");
+        QTest::newRow("register") << "register" << int(QDialog::Accepted) << 3 << true;
+        QTest::newRow("unregister") << "unregister" << int(QDialog::Accepted) << 2 << false;
+        QTest::newRow("cancel") << "cancel" << int(QDialog::Rejected) << 0 << true;
     }
-
-    void cancelButtonClosesWithoutAnything() {
+    void eachButtonRunsItsActionAndClosesTheDialog() {
+        QFETCH(QString, button);
+        QFETCH(int, dialogResult);
+        QFETCH(int, messagesShown);
+        QFETCH(bool, installedAfter);
         Folders folders;
+        QVERIFY(folders.enrollment().install(FilterLibrary::Panswap));
         ScriptedMessages messages;
         CEnrollerDlg dialog(folders.enrollment());
         dialog.show();
-        QTest::mouseClick(dialog.cancelButton(), Qt::LeftButton);
+        QPushButton* clicked = button == "register"     ? dialog.registerButton()
+                               : button == "unregister" ? dialog.unregisterButton()
+                                                        : dialog.cancelButton();
+        QTest::mouseClick(clicked, Qt::LeftButton);
         QVERIFY(!dialog.isVisible());
-        QCOMPARE(dialog.result(), int(QDialog::Rejected));
-        QVERIFY(messages.shown.empty());
-        QVERIFY(!QFileInfo::exists(folders.plugins));
+        QCOMPARE(dialog.result(), dialogResult);
+        QCOMPARE(int(messages.shown.size()), messagesShown);
+        QCOMPARE(folders.installed(QStringLiteral("Panswap.so")), installedAfter);
+        QCOMPARE(folders.installed(QStringLiteral("WavDest.so")), button == "register");
     }
 };
 
