@@ -1,6 +1,7 @@
 // The "panswap" element: an in-place audio filter that rewrites stereo PCM in one of the four
-// channel modes. The mode is read once per buffer under the object lock, so a change made while
-// a buffer is being rewritten takes effect from the next buffer and never inside one.
+// channel modes. The mode is read once per buffer, atomically, so a change made while a buffer is
+// being rewritten takes effect from the next buffer and never inside one. The rest of the state
+// (dirty flag, persisted pair) is kept under the object lock.
 #include "PanswapElement.h"
 
 #include "PanswapTransform.h"
@@ -16,7 +17,7 @@ namespace {
 
 struct GstPanswap {
     GstAudioFilter parent;
-    PanswapState state; // guarded by the object lock
+    PanswapState state; // mode atomic, the rest under the object lock
     // Format of the negotiated caps; written during negotiation on the streaming thread.
     gint channels;
     gint bytes_per_sample;
@@ -95,9 +96,8 @@ GstFlowReturn transformInPlace(GstBaseTransform* base, GstBuffer* buffer) {
     if (GST_BUFFER_FLAG_IS_SET(buffer, GST_BUFFER_FLAG_GAP))
         return GST_FLOW_OK; // silence stays silence in every mode
 
-    GST_OBJECT_LOCK(self);
-    const int32_t mode = self->state.channel_mode;
-    GST_OBJECT_UNLOCK(self);
+    int32_t mode = PANSWAP_MODE_STEREO;
+    panswap_get_channel_mode(&self->state, &mode); // atomic: one value for the whole buffer
 
     GstMapInfo map;
     if (!gst_buffer_map(buffer, &map, GST_MAP_READWRITE)) {

@@ -72,12 +72,12 @@ void panswap_state_init(PanswapState* state) {
 int32_t panswap_get_channel_mode(const PanswapState* state, int32_t* mode) {
     if (mode == nullptr)
         return PANSWAP_E_POINTER;
-    *mode = state->channel_mode;
+    *mode = __atomic_load_n(&state->channel_mode, __ATOMIC_ACQUIRE);
     return PANSWAP_S_OK;
 }
 
 void panswap_put_channel_mode(PanswapState* state, int32_t mode) {
-    state->channel_mode = mode;
+    __atomic_store_n(&state->channel_mode, mode, __ATOMIC_RELEASE);
     state->dirty = 1;
 }
 

@@ -24,7 +24,10 @@ extern "C" {
 #define PANSWAP_PERSIST_SIZE_MAX 72u
 
 typedef struct PanswapState {
-    int32_t channel_mode; /* 0 STEREO, 1 MONO, 2 CHANGE, 3 KARAOKE, others pass through */
+    /* 0 STEREO, 1 MONO, 2 CHANGE, 3 KARAOKE, others pass through. Accessed atomically by
+     * panswap_get_channel_mode and panswap_put_channel_mode, so the streaming thread may read
+     * it while another thread sets it; the other fields need the owner's lock. */
+    int32_t channel_mode;
     int32_t dirty;        /* non-zero after a channel-mode change until a clearing save */
     int32_t persisted[2]; /* written and read only by save and load; 10 and 0 at first */
 } PanswapState;

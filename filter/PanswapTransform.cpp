@@ -128,16 +128,8 @@ template <typename Op>
     }
 }
 
-} // namespace
-
-// Built twice, for AVX2 and for the baseline, and chosen when the library loads: the wider
-// vectors double the rate of the frame loops on machines that have them. The loops above are
-// forced inline so that each copy gets its own vector code.
-extern "C" __attribute__((target_clones("avx2", "default"))) void
-panswap_transform(uint8_t* data, size_t length, int32_t channels, int32_t bytes_per_sample,
-                  int32_t mode) {
-    if (data == nullptr || channels != 2)
-        return;
+[[gnu::always_inline]] inline void transformAnyWidth(uint8_t* data, size_t length,
+                                                     int32_t bytes_per_sample, int32_t mode) {
     switch (bytes_per_sample) {
     case 1:
         transformStereo<Unsigned8>(data, length, mode);
@@ -151,4 +143,27 @@ panswap_transform(uint8_t* data, size_t length, int32_t channels, int32_t bytes_
     default:
         break;
     }
+}
+
+// The same loops built twice, for AVX2 and for the baseline; the wider vectors double their rate
+// on machines that have them. Chosen by a plain run-time check rather than an ifunc, whose
+// resolver runs before sanitizer runtimes are ready.
+__attribute__((target("avx2"))) void transformAvx2(uint8_t* data, size_t length,
+                                                   int32_t bytes_per_sample, int32_t mode) {
+    transformAnyWidth(data, length, bytes_per_sample, mode);
+}
+
+void transformBaseline(uint8_t* data, size_t length, int32_t bytes_per_sample, int32_t mode) {
+    transformAnyWidth(data, length, bytes_per_sample, mode);
+}
+
+} // namespace
+
+extern "C" void panswap_transform(uint8_t* data, size_t length, int32_t channels,
+                                  int32_t bytes_per_sample, int32_t mode) {
+    static const auto transform =
+        __builtin_cpu_supports("avx2") ? transformAvx2 : transformBaseline;
+    if (data == nullptr || channels != 2)
+        return;
+    transform(data, length, bytes_per_sample, mode);
 }

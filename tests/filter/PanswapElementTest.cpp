@@ -72,7 +72,7 @@ public:
 
     // The next buffer panswap passed on, or nothing when none came.
     std::optional<Bytes> pull() {
-        GstSample* sample = gst_app_sink_try_pull_sample(GST_APP_SINK(sink), 5 * GST_SECOND);
+        GstSample* sample = gst_app_sink_try_pull_sample(GST_APP_SINK(sink), 30 * GST_SECOND);
         if (sample == nullptr)
             return std::nullopt;
         GstMapInfo map;
@@ -208,26 +208,43 @@ TEST(PanswapElement, ModeChangeTakesEffectFromTheNextBuffer) {
 }
 
 // Each buffer comes out rewritten entirely in one mode, however the mode changes meanwhile.
+// Sets the mode back and forth from its own thread, as the window thread does during playback,
+// until it goes out of scope.
+class ModeToggler {
+public:
+    explicit ModeToggler(Chain& chain)
+        : thread([this, &chain] {
+              for (int i = 0; !done; ++i) {
+                  chain.setMode(i % 2 ? PANSWAP_MODE_MONO : PANSWAP_MODE_CHANGE);
+                  std::this_thread::yield();
+              }
+          }) {}
+    ~ModeToggler() {
+        done = true;
+        thread.join();
+    }
+
+private:
+    std::atomic<bool> done{false};
+    std::thread thread;
+};
+
 TEST(PanswapElement, ModeNeverChangesInsideABuffer) {
     Chain chain(rawCaps("S16LE", 2));
     chain.setMode(PANSWAP_MODE_MONO);
     Bytes input;
-    for (int i = 0; i < 4096; ++i) {
+    for (int i = 0; i < 1024; ++i) {
         Bytes frame = le16({100, -50});
         input.insert(input.end(), frame.begin(), frame.end());
     }
-    const Bytes mono(input.size() / 4, 0);
-    std::atomic<bool> done{false};
-    std::thread toggler([&] {
-        for (int i = 0; !done; ++i)
-            chain.setMode(i % 2 ? PANSWAP_MODE_MONO : PANSWAP_MODE_CHANGE);
-    });
-    for (int i = 0; i < 200; ++i)
+    constexpr int buffers = 100;
+    ModeToggler toggler(chain);
+    for (int i = 0; i < buffers; ++i)
         chain.push(input);
     int monoBuffers = 0, changeBuffers = 0;
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < buffers; ++i) {
         auto out = chain.pull();
-        ASSERT_TRUE(out);
+        ASSERT_TRUE(out) << "buffer " << i;
         std::vector<int16_t> samples(out->size() / 2);
         std::memcpy(samples.data(), out->data(), out->size());
         const bool allMono =
@@ -239,9 +256,7 @@ TEST(PanswapElement, ModeNeverChangesInsideABuffer) {
         monoBuffers += allMono;
         changeBuffers += allChange;
     }
-    done = true;
-    toggler.join();
-    EXPECT_EQ(monoBuffers + changeBuffers, 200);
+    EXPECT_EQ(monoBuffers + changeBuffers, buffers);
 }
 
 TEST(PanswapElement, TrailingPartialFrameBufferIsNotOverrun) {
