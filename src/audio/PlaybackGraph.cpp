@@ -123,7 +123,10 @@ GstElement* MakeChainBin(const char* name, std::initializer_list<GstElement*> el
         previous = element;
     }
     AddGhostPad(bin, *elements.begin(), "sink");
-    AddGhostPad(bin, previous, "src");
+    if (GstPad* last = gst_element_get_static_pad(previous, "src")) {
+        gst_object_unref(last);
+        AddGhostPad(bin, previous, "src");
+    }
     return bin;
 }
 
@@ -174,6 +177,21 @@ GstElement* MakeParser(AudioFileKind kind, bool& fallback) {
     return nullptr;
 }
 
+// What the parser of each kind delivers, for finding a decoder in its place.
+const char* const kStreamCaps[4] = {nullptr, nullptr,
+                                    "audio/mpeg, mpegversion=(int)1, layer=(int)3",
+                                    "audio/x-wavpack"};
+
+// A queue behind a frame parser, so that while the graph prerolls the parser reads far enough
+// ahead to estimate the file's duration (it does so only after a second or more of frames).
+GstElement* MakeReadAhead(const char* name) {
+    GstElement* queue = MakeElement("queue", name);
+    if (queue)
+        g_object_set(queue, "max-size-buffers", 0, "max-size-bytes", 0, "max-size-time",
+                     guint64(3 * GST_SECOND), nullptr);
+    return queue;
+}
+
 GstElement* MakeSecondDecoder(AudioFileKind kind) {
     if (kind == AudioFileKind::Mp3)
         return MakeElement("mpg123audiodec", "mpg123");
@@ -190,11 +208,13 @@ GstCaps* OutputCapsOf(GstElement* element) {
 }
 
 // Links upstream to downstream; where their formats cannot meet, puts in a decoder from the
-// registry that can (as the original framework's intelligent connect does).
-bool Connect(GstBin* graph, GstElement* upstream, GstElement* downstream) {
+// registry that can (as the original framework's intelligent connect does). `stream` narrows
+// what upstream delivers when its pad says too little before data flows.
+bool Connect(GstBin* graph, GstElement* upstream, GstElement* downstream,
+             const char* stream = nullptr) {
     if (gst_element_link(upstream, downstream))
         return true;
-    GstCaps* caps = OutputCapsOf(upstream);
+    GstCaps* caps = stream ? gst_caps_from_string(stream) : OutputCapsOf(upstream);
     if (!caps)
         return false;
     GList* decoders = gst_element_factory_list_get_elements(
@@ -416,13 +436,20 @@ bool PlaybackGraph::Impl::buildFileChain(AudioFileKind kind, const QString& nati
     if (!Connect(graph, source, parser))
         return false;
     GstElement* last = parser;
+    if (kind == AudioFileKind::Mp3 && !fallback) {
+        GstElement* readAhead = AddTo(graph, MakeReadAhead("MP3 Read Ahead"));
+        if (!readAhead || !gst_element_link(parser, readAhead))
+            return false;
+        MarkHelper(readAhead);
+        last = readAhead;
+    }
     if (secondDecoder) {
-        if (!Connect(graph, parser, secondDecoder))
+        if (!Connect(graph, last, secondDecoder))
             return false;
         last = secondDecoder;
     }
     if (equalizer) {
-        if (!Connect(graph, last, equalizer))
+        if (!Connect(graph, last, equalizer, kStreamCaps[k]))
             return false;
         last = equalizer;
     }
@@ -696,9 +723,10 @@ MediaTime PlaybackGraph::CurrentPosition() const {
 }
 
 MediaTime PlaybackGraph::Duration() const {
-    gint64 nanoseconds = 0;
-    if (!impl_->usable ||
-        !gst_element_query_duration(impl_->pipeline, GST_FORMAT_TIME, &nanoseconds) ||
+    if (!impl_->usable)
+        return 0;
+    gint64 nanoseconds = -1;
+    if (!gst_element_query_duration(impl_->pipeline, GST_FORMAT_TIME, &nanoseconds) ||
         nanoseconds < 0)
         return 0;
     return nanoseconds / gint64(kNanosecondsPerMediaUnit);
