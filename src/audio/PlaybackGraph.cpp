@@ -178,9 +178,8 @@ GstElement* MakeParser(AudioFileKind kind, bool& fallback) {
 }
 
 // What the parser of each kind delivers, for finding a decoder in its place.
-const char* const kStreamCaps[4] = {nullptr, nullptr,
-                                    "audio/mpeg, mpegversion=(int)1, layer=(int)3",
-                                    "audio/x-wavpack"};
+const char* const kStreamCaps[4] = {
+    nullptr, nullptr, "audio/mpeg, mpegversion=(int)1, layer=(int)3", "audio/x-wavpack"};
 
 // A queue behind a frame parser, so that while the graph prerolls the parser reads far enough
 // ahead to estimate the file's duration (it does so only after a second or more of frames).
@@ -230,10 +229,14 @@ bool Connect(GstBin* graph, GstElement* upstream, GstElement* downstream,
                                                           factory, GST_ELEMENT_METADATA_LONGNAME)));
         if (!decoder)
             continue;
-        linked = gst_element_link(upstream, decoder) && gst_element_link(decoder, downstream);
+        // Decoders may deliver planar samples; a converter makes them what downstream takes.
+        GstElement* convert = AddTo(graph, MakeHelper("audioconvert", nullptr));
+        linked = convert && gst_element_link_many(upstream, decoder, convert, downstream, nullptr);
         if (!linked) {
             gst_element_unlink(upstream, decoder);
             gst_bin_remove(graph, decoder);
+            if (convert)
+                gst_bin_remove(graph, convert);
         }
     }
     gst_plugin_feature_list_free(fitting);
@@ -339,6 +342,7 @@ struct PlaybackGraph::Impl {
     void readMeterFormat(VuSource vuSource);
     void showVideo(const QString& storedPath, VideoWindow* window);
     void release();
+    void refreshPreroll();
 
     static GstBusSyncReply OnBusMessage(GstBus*, GstMessage* message, gpointer data);
     static void OnPadAdded(GstElement*, GstPad* pad, gpointer data);
@@ -615,6 +619,14 @@ GstBusSyncReply PlaybackGraph::Impl::OnBusMessage(GstBus*, GstMessage* message, 
     return GST_BUS_DROP;
 }
 
+// A setting changed while not playing must already hold for the buffer waiting at the sink,
+// the first one heard on the next run: flush it and preroll again where the graph stands.
+void PlaybackGraph::Impl::refreshPreroll() {
+    if (!usable || logicalState == TransportState::Playing)
+        return;
+    owner->Seek(owner->CurrentPosition());
+}
+
 void PlaybackGraph::Impl::release() {
     ++generation;
     if (pipeline) {
@@ -761,6 +773,7 @@ bool PlaybackGraph::SetRate(double rate) {
     if (!impl_->usable || !impl_->speed || !(rate > 0))
         return false;
     g_object_set(impl_->speed, "rate", std::clamp(rate, 0.05, 20.0), nullptr);
+    impl_->refreshPreroll();
     return true;
 }
 
@@ -768,6 +781,7 @@ bool PlaybackGraph::SetVolume(int hundredthsOfDb) {
     if (!impl_->usable || !impl_->gain)
         return false;
     g_object_set(impl_->gain, "volume", std::clamp(hundredthsOfDb, -10000, 0), nullptr);
+    impl_->refreshPreroll();
     return true;
 }
 
@@ -775,6 +789,7 @@ bool PlaybackGraph::SetBalance(int hundredthsOfDb) {
     if (!impl_->usable || !impl_->gain)
         return false;
     g_object_set(impl_->gain, "balance", std::clamp(hundredthsOfDb, -10000, 10000), nullptr);
+    impl_->refreshPreroll();
     return true;
 }
 
@@ -783,6 +798,7 @@ void PlaybackGraph::SetChannelMode(int mode) {
         !g_object_class_find_property(G_OBJECT_GET_CLASS(impl_->channelFilter), "channel-mode"))
         return;
     g_object_set(impl_->channelFilter, "channel-mode", mode, nullptr);
+    impl_->refreshPreroll();
 }
 
 void PlaybackGraph::SetMeterCallback(bool on) {
@@ -801,6 +817,7 @@ int PlaybackGraph::ApplyEqualizer(const EqualizerSettings& settings) {
     const EqualizerParameters p = EqualizerParametersFrom(settings);
     g_object_set(impl_->equalizer, "frequency", double(p.centerHz), "bandwidth",
                  double(p.bandwidthSemitones), "gain", double(p.gainDb), nullptr);
+    impl_->refreshPreroll();
     return 2;
 }
 

@@ -88,7 +88,8 @@ void WriteSineWav(const QString& path, const WavSpec& spec) {
     out << dataBytes;
     for (quint32 i = 0; i < frames; ++i) {
         for (int c = 0; c < spec.channels; ++c) {
-            const double f = spec.frequencies[std::min<std::size_t>(c, spec.frequencies.size() - 1)];
+            const double f =
+                spec.frequencies[std::min<std::size_t>(c, spec.frequencies.size() - 1)];
             const double v =
                 f == 0 ? 0.0 : spec.amplitude * std::sin(2 * std::numbers::pi * f * i / spec.rate);
             PutSample(out, spec.bits, v);
@@ -99,8 +100,8 @@ void WriteSineWav(const QString& path, const WavSpec& spec) {
 bool RunLaunchLine(const QByteArray& line) {
     EnsureGStreamer();
     GError* error = nullptr;
-    GstElement* pipeline = gst_parse_launch_full(line.constData(), nullptr,
-                                                 GST_PARSE_FLAG_FATAL_ERRORS, &error);
+    GstElement* pipeline =
+        gst_parse_launch_full(line.constData(), nullptr, GST_PARSE_FLAG_FATAL_ERRORS, &error);
     if (error || !pipeline) {
         g_clear_error(&error);
         if (pipeline)
@@ -129,7 +130,8 @@ HiddenFactories::HiddenFactories(const QStringList& names) {
     EnsureGStreamer();
     GstRegistry* registry = gst_registry_get();
     for (const QString& name : names) {
-        GstPluginFeature* feature = gst_registry_lookup_feature(registry, name.toUtf8().constData());
+        GstPluginFeature* feature =
+            gst_registry_lookup_feature(registry, name.toUtf8().constData());
         if (!feature)
             continue;
         // Loaded first, so that a later load of its plugin cannot bring it back.
@@ -228,8 +230,8 @@ SineFit FitSine(const std::vector<double>& signal, double cyclesPerSample) {
     fit.amplitude = std::hypot(a, b);
     fit.phase = std::atan2(b, a);
     for (std::size_t n = 0; n < signal.size(); ++n)
-        fit.maxResidual = std::max(
-            fit.maxResidual, std::abs(signal[n] - a * std::sin(w * n) - b * std::cos(w * n)));
+        fit.maxResidual = std::max(fit.maxResidual,
+                                   std::abs(signal[n] - a * std::sin(w * n) - b * std::cos(w * n)));
     return fit;
 }
 

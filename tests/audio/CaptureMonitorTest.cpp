@@ -28,12 +28,13 @@ protected:
 // Every sink of the graph, with its factory's class.
 QStringList SinkClasses(GstElement* pipeline) {
     QStringList classes;
-    GstIterator* it = gst_bin_iterate_sinks(GST_BIN(pipeline));
+    GstIterator* it = gst_bin_iterate_recurse(GST_BIN(pipeline));
     GValue item = G_VALUE_INIT;
     while (gst_iterator_next(it, &item) == GST_ITERATOR_OK) {
         GstElement* sink = GST_ELEMENT(g_value_get_object(&item));
-        classes << gst_element_class_get_metadata(GST_ELEMENT_GET_CLASS(sink),
-                                                  GST_ELEMENT_METADATA_KLASS);
+        if (!GST_IS_BIN(sink) && GST_OBJECT_FLAG_IS_SET(sink, GST_ELEMENT_FLAG_SINK))
+            classes << gst_element_class_get_metadata(GST_ELEMENT_GET_CLASS(sink),
+                                                      GST_ELEMENT_METADATA_KLASS);
         g_value_reset(&item);
     }
     g_value_unset(&item);

@@ -29,7 +29,11 @@ TEST(LevelMeter, PeaksForEveryFormatRow) {
         {"silent 16-bit stereo", {2, 16}, Samples16({0, 0, 0, 0}), 0, 0},
         {"left all -32768, right 100", {2, 16}, Samples16({-32768, 100, -32768, 100}), 0, 100},
         {"16-bit stereo picks each channel", {2, 16}, Samples16({5, -7, 300, 2, -1, 9}), 300, 9},
-        {"8-bit stereo", {2, 8}, {128, 200, 255, 128, 130, 10}, (255 - 128) * 256, (200 - 128) * 256},
+        {"8-bit stereo",
+         {2, 8},
+         {128, 200, 255, 128, 130, 10},
+         (255 - 128) * 256,
+         (200 - 128) * 256},
         {"8-bit mono of 128s", {1, 8}, {128, 128, 128}, 0, 0},
         {"8-bit mono reaching 255", {1, 8}, {128, 255, 0}, 32512, 32512},
         {"8-bit mono below the middle", {1, 8}, {0, 100, 127}, -256, -256},
@@ -80,10 +84,10 @@ TEST(LevelMeter, LevelIndex) {
         bool reversed;
         int index;
     } cases[] = {
-        {0, 10, false, 0},         {1724, 10, false, 0},     {1725, 10, false, 1},
-        {32766, 10, false, 18},    {32767, 10, false, 18},   {16383, 20, false, 18},
-        {16384, 20, false, 19},    {1725, 291, true, 1},     {32767, 291, true, 18},
-        {-32512, 10, false, 0},    {100, 300, false, 1},     {32767, 300, false, 19},
+        {0, 10, false, 0},      {1724, 10, false, 0},   {1725, 10, false, 1},
+        {32766, 10, false, 18}, {32767, 10, false, 18}, {16383, 20, false, 18},
+        {16384, 20, false, 19}, {1725, 291, true, 1},   {32767, 291, true, 18},
+        {-32512, 10, false, 0}, {100, 300, false, 1},   {32767, 300, false, 19},
         {1725, 1, true, 19},
     };
     for (const Case& c : cases) {

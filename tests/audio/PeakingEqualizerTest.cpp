@@ -1,4 +1,5 @@
 #include "audio/PeakingEqualizer.h"
+
 #include "audio/PlaybackGraph.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
-#include "AudioTestSupport.h"
 #include "audio/TapeInterpolator.h"
+
+#include "AudioTestSupport.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -19,7 +20,7 @@ std::vector<double> Sine(double cyclesPerSample, std::size_t frames, double ampl
 
 // Feeds the input in buffers of 1024 frames; calls between(i) before buffer i.
 std::vector<double> Play(TapeInterpolator& tape, const std::vector<double>& input,
-                        const std::function<void(std::size_t)>& between = {}) {
+                         const std::function<void(std::size_t)>& between = {}) {
     std::vector<double> out;
     for (std::size_t at = 0, i = 0; at < input.size(); at += 1024, ++i) {
         if (between)
@@ -68,7 +69,8 @@ TEST(TapeInterpolator, RateChangeKeepsTheWaveformWhole) {
         // frame: a sine whose phase never jumps. Compare every frame with that.
         double position = 0, worst = 0;
         for (std::size_t n = 0; n < output.size() - 64; ++n) {
-            const double expected = 10000 * std::sin(2 * std::numbers::pi * 1000.0 / 44100 * position);
+            const double expected =
+                10000 * std::sin(2 * std::numbers::pi * 1000.0 / 44100 * position);
             if (position > 64)
                 worst = std::max(worst, std::abs(output[n] - expected));
             position += position < switchedAt ? from : to;
