@@ -247,35 +247,32 @@ void Transport::SkipForward(MediaTime step) {
     ShowSkipTarget(target);
 }
 
+bool Transport::ShowRange(void (TransportView::*label)(const QString&), int tenths) {
+    views_.transport.setTimeSelection(state_.beginning, state_.end);
+    const bool readable = GraphReadable();
+    (views_.transport.*label)(readable ? FormatTenths(tenths) : QString());
+    return readable;
+}
+
+void Transport::MoveThumbTo(int tenths) {
+    views_.transport.setTimeValue(tenths);
+    SeekToTenths(tenths);
+    ShowTimeLabel(tenths);
+    SyncToPosition(FromTenths(tenths));
+}
+
 void Transport::SetBeginning(int tenths, bool force) {
     state_.beginning = tenths;
-    views_.transport.setTimeSelection(state_.beginning, state_.end);
-    if (!GraphReadable()) {
-        views_.transport.showBeginning(QString());
-        return;
-    }
-    views_.transport.showBeginning(FormatTenths(tenths));
-    if (views_.transport.timeValue() < state_.beginning || force) {
-        views_.transport.setTimeValue(state_.beginning);
-        SeekToTenths(state_.beginning);
-        ShowTimeLabel(state_.beginning);
-        SyncToPosition(FromTenths(state_.beginning));
+    if (ShowRange(&TransportView::showBeginning, tenths) &&
+        (views_.transport.timeValue() < tenths || force)) {
+        MoveThumbTo(tenths);
     }
 }
 
 void Transport::SetEnd(int tenths) {
     state_.end = tenths;
-    views_.transport.setTimeSelection(state_.beginning, state_.end);
-    if (!GraphReadable()) {
-        views_.transport.showEnd(QString());
-        return;
-    }
-    views_.transport.showEnd(FormatTenths(tenths));
-    if (views_.transport.timeValue() > state_.end) {
-        views_.transport.setTimeValue(state_.end);
-        SeekToTenths(state_.end);
-        ShowTimeLabel(state_.end);
-        SyncToPosition(FromTenths(state_.end));
+    if (ShowRange(&TransportView::showEnd, tenths) && views_.transport.timeValue() > tenths) {
+        MoveThumbTo(tenths);
     }
 }
 
@@ -490,14 +487,7 @@ void Transport::SelectAudioFile(int n) {
         return;
     }
     Stop();
-    bool loaded = loader_.SaveCurrentWork();
-    if (loaded) {
-        state_.currentAudioFile = n;
-        loaded = loader_.LoadAudioFile();
-    }
-    if (!loaded) {
-        loader_.ReportLoadFailure(true);
-    }
+    LoadAudioFileAt(n);
 }
 
 bool Transport::LoadAudioFileAt(int n) {

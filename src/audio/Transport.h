@@ -159,6 +159,10 @@ private:
     using DueValues = std::array<std::optional<int>, 5>;
     DueValues TakeDueCommands(MediaTime position);
     void ShowTimeLabel(int tenths);
+    // Shows BEGINNING...END on the TIME slider and one end in its label; false (label emptied)
+    // without a readable graph.
+    bool ShowRange(void (TransportView::*label)(const QString&), int tenths);
+    void MoveThumbTo(int tenths);
     void ShowLevel(LevelSlider slider, int value, bool readable);
     void ApplyLevel(LevelSlider slider, int value, bool showOnSlider, bool readable);
     void ApplyChannelMode(int mode, bool showOnButtons);
