@@ -89,7 +89,7 @@ TEST_F(CassetteLoadingTest, StartupCommandsPlaceSideFileAndPosition) {
         {u'P', u'A', u'1', Seconds(1.25), 0, 1, Seconds(1.25), 0, 1},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(QString(c.mode + c.side + c.file).toStdString());
+        SCOPED_TRACE((QString(c.mode) + c.side + c.file).toStdString());
         Engine& e = engine(WorkPhase::PlaybackTest);
         ASSERT_TRUE(e.load(reference(c.mode, c.side, c.file, c.position)));
         EXPECT_TRUE(messages.texts().isEmpty());
