@@ -243,21 +243,34 @@ bool CassetteLoader::LoadAudioFile() {
     }
     state_.workLoaded = true;
 
-    state_.beginning = -1;
-    state_.end = -1;
-    ReadCommandFile(CommandFilePath(state_.cassettePath, stored), state_.phase);
+    ReadCurrentCommands();
     const int duration = ToTenths(state_.graph.Duration());
-    if (state_.beginning == -1) {
-        state_.beginning = 0;
-    }
-    if (state_.end == -1) {
-        state_.end = duration;
-    }
     views_.transport.setTimeRange(duration, duration / 10);
     transport_->SetBeginning(state_.beginning, true);
     transport_->SetEnd(state_.end);
 
-    return ReadIndexFile(IndexFilePath(state_.cassettePath, stored), state_.phase);
+    return ReadIndexFile(CurrentIndexFilePath(), state_.phase);
+}
+
+QString CassetteLoader::CurrentCommandFilePath() const {
+    return CommandFilePath(state_.cassettePath, state_.currentAudioPath());
+}
+
+QString CassetteLoader::CurrentIndexFilePath() const {
+    return IndexFilePath(state_.cassettePath, state_.currentAudioPath());
+}
+
+bool CassetteLoader::ReadCurrentCommands() {
+    state_.beginning = -1;
+    state_.end = -1;
+    const bool read = ReadCommandFile(CurrentCommandFilePath(), state_.phase);
+    if (state_.beginning == -1) {
+        state_.beginning = 0;
+    }
+    if (state_.end == -1) {
+        state_.end = ToTenths(state_.graph.Duration());
+    }
+    return read;
 }
 
 bool CassetteLoader::SaveCurrentWork() {
@@ -273,16 +286,15 @@ bool CassetteLoader::SaveWorkOfPhase() {
         ReleaseGraph();
         return true;
     }
-    const QString stored = state_.currentAudioPath();
     bool saved = false;
     switch (state_.phase) {
     case WorkPhase::PitchAdjust:
-        saved = WriteCommandFile(CommandFilePath(state_.cassettePath, stored));
+        saved = WriteCommandFile(CurrentCommandFilePath());
         DiscardIndex();
         break;
     case WorkPhase::IndexCreation:
         DiscardCommands();
-        saved = WriteIndexFile(IndexFilePath(state_.cassettePath, stored));
+        saved = WriteIndexFile(CurrentIndexFilePath());
         break;
     case WorkPhase::PlaybackTest:
     case WorkPhase::Visual:

@@ -188,6 +188,13 @@ public:
     bool ReadCommandFile(const QString& path, WorkPhase phase);
     bool WriteCommandFile(const QString& path);
     void ClearIndex();
+    // The current audio file's command and index files (stored paths).
+    QString CurrentCommandFilePath() const;
+    QString CurrentIndexFilePath() const;
+    // Reads the current audio file's command file in the phase's mode; a BEGINNING left unset
+    // becomes 0 and an END left unset the duration. False when the file could not be read (the
+    // file then plays without commands).
+    bool ReadCurrentCommands();
     // Frees the command list and empties its view.
     void FreeCommandList();
 
