@@ -1,5 +1,6 @@
 #include "cassette/CassetteLoading.h"
 
+#include "app/Settings.h"
 #include "audio/Transport.h"
 #include "cassette/CassetteFiles.h"
 #include "cassette/CassettePaths.h"
@@ -72,6 +73,23 @@ template <typename Write> bool Rewrite(LockedFile& file, Write write) {
 }
 
 } // namespace
+
+EngineSettings EngineSettingsFrom(const Settings& settings, const CommonPaths& commonPaths) {
+    EngineSettings engine;
+    engine.resetVolume = settings.volume;
+    if (settings.reverse >= 0 && settings.reverse <= 2) {
+        engine.reverse = ReverseMode(settings.reverse);
+    }
+    if (settings.pcommandPhase == int(WorkPhase::Visual)) {
+        engine.linkTargetPhase = WorkPhase::Visual;
+    }
+    engine.commonPaths = commonPaths;
+    engine.equalizer = EqualizerSettings{settings.center, settings.bandwidth, settings.gain};
+    if (settings.vuMode >= 0 && settings.vuMode <= 2) {
+        engine.vuSource = VuSource(settings.vuMode);
+    }
+    return engine;
+}
 
 QString LoadedState::currentAudioPath() const {
     if (currentSide < 0 || currentSide > 1) {

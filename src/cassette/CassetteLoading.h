@@ -42,6 +42,11 @@ struct EngineSettings {
     VuSource vuSource = VuSource::Playback;
 };
 
+struct Settings;
+// The engine's values from the settings read at start (out-of-range values fall back to the
+// defaults) and the COMMON PATHs.
+EngineSettings EngineSettingsFrom(const Settings& settings, const CommonPaths& commonPaths);
+
 // The application's loaded state.
 struct LoadedState {
     QString cassettePath; // stored form, resolved; empty = no cassette loaded
