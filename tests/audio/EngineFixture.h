@@ -3,6 +3,7 @@
 // messages and keys.
 #pragma once
 
+#include "QtPrinters.h"
 #include "RecordingViews.h"
 #include "ScriptedSeams.h"
 #include "TestFiles.h"
@@ -156,6 +157,20 @@ struct Engine {
     CassetteLoader loader{state, views.views()};
     Transport transport{state, views.views(), loader};
 };
+
+// The TIME slider moved by the user: the slider takes the value, then notifies.
+inline void ScrollTime(Engine& e, ScrollCode code, int value,
+                       std::optional<Transport::PageClick> click = std::nullopt) {
+    e.views.timeValue_ = value;
+    e.transport.OnTimeSliderScroll(code, value, click);
+}
+
+// A seek made while the graph plays is followed by the stop a moment later: the position then
+// lies a little after the target.
+inline void ExpectStoppedNear(const Engine& e, MediaTime target) {
+    EXPECT_GE(e.position(), target);
+    EXPECT_LT(e.position(), target + Seconds(0.05));
+}
 
 class EngineTest : public ::testing::Test {
 protected:

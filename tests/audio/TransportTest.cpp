@@ -69,7 +69,7 @@ TEST_F(TransportTest, EndBelowDurationStopsAndRewindsOneTickAfterPassingIt) {
     EXPECT_EQ(e.transportState(), TransportState::Stopped);
     EXPECT_GT(lastPlayingPosition, Seconds(1.5));
     EXPECT_LT(lastPlayingPosition, Seconds(1.6) + Seconds(0.15));
-    EXPECT_EQ(e.position(), Seconds(0.5));
+    ExpectStoppedNear(e, Seconds(0.5));
     EXPECT_EQ(e.views.timeValue(), 5);
     EXPECT_EQ(e.views.timeText, "0:00:00.5");
     EXPECT_FALSE(e.transport.timerRunning());
@@ -230,7 +230,7 @@ TEST_F(ReverseModeTest, AOrBRewindsAndEndsPlayback) {
         ASSERT_TRUE(WaitUntil([&] { return e.views.deck.contains("playbackEnded"); }, 3000));
         EXPECT_EQ(e.state.currentSide, 0);
         EXPECT_EQ(e.transportState(), TransportState::Stopped);
-        EXPECT_EQ(e.position(), 0);
+        ExpectStoppedNear(e, 0);
         EXPECT_FALSE(e.transport.timerRunning());
         EXPECT_EQ(e.views.dubbingNotices, 1);
         engines.clear();
@@ -382,20 +382,20 @@ TEST_F(TransportTest, BeginningAndEndButtons) {
     folder.writeCassette({{"a0.wav", 2.0}}, {{"b0.wav", 1.0}});
     Engine& e = loaded(WorkPhase::PitchAdjust);
     ASSERT_EQ(e.state.end, 20);
-    e.transport.OnTimeSliderScroll(ScrollCode::ThumbPosition, 15);
+    ScrollTime(e, ScrollCode::ThumbPosition, 15);
     e.transport.WriteBeginning();
     EXPECT_EQ(e.state.beginning, 15);
     EXPECT_EQ(e.views.beginningText, "0:00:01.5");
     EXPECT_EQ(e.views.selectionBegin, 15);
 
     // The TIME slider stays inside BEGINNING...END, so END cannot go below BEGINNING.
-    e.transport.OnTimeSliderScroll(ScrollCode::ThumbPosition, 10);
+    ScrollTime(e, ScrollCode::ThumbPosition, 10);
     EXPECT_EQ(e.views.timeValue(), 15);
     e.transport.WriteEnd();
     EXPECT_EQ(messages.texts(), QStringList{kEndBeforeBeginningMessage});
     EXPECT_EQ(e.state.end, 20);
 
-    e.transport.OnTimeSliderScroll(ScrollCode::ThumbPosition, 18);
+    ScrollTime(e, ScrollCode::ThumbPosition, 18);
     e.transport.WriteEnd();
     EXPECT_EQ(e.state.end, 18);
     EXPECT_EQ(e.views.endText, "0:00:01.8");
@@ -418,7 +418,7 @@ TEST_F(TransportTest, BeginningAndEndButtons) {
     EXPECT_EQ(e.views.timeText, "0:00:01.2");
     // BEGINNING after the thumb likewise.
     e.transport.SetBeginning(5, false);
-    e.transport.OnTimeSliderScroll(ScrollCode::ThumbPosition, 6);
+    ScrollTime(e, ScrollCode::ThumbPosition, 6);
     e.transport.SetBeginning(8, false);
     EXPECT_EQ(e.views.timeValue(), 8);
     EXPECT_EQ(e.position(), Seconds(0.8));
@@ -452,8 +452,7 @@ TEST_F(TransportTest, TimeSliderClampsAndJumpsToTheClickedPoint) {
         {ScrollCode::PageDown, 17, std::nullopt, 15},                   // outside: page step
     };
     for (const Case& c : cases) {
-        e.views.timeValue_ = c.value; // where the slider itself went
-        e.transport.OnTimeSliderScroll(c.code, c.value, c.click);
+        ScrollTime(e, c.code, c.value, c.click);
         EXPECT_EQ(e.views.timeValue(), c.expect);
         EXPECT_EQ(e.position(), MediaTime(c.expect) * kMediaTimePerTenth);
         EXPECT_EQ(e.transport.lastSliderTenths(), c.expect);
@@ -461,15 +460,14 @@ TEST_F(TransportTest, TimeSliderClampsAndJumpsToTheClickedPoint) {
     }
 
     // Dragging seeks and sets the tracking flag but applies no commands until released.
-    e.transport.OnTimeSliderScroll(ScrollCode::ThumbPosition, 5);
-    e.views.timeValue_ = 11;
-    e.transport.OnTimeSliderScroll(ScrollCode::ThumbTrack, 11);
+    ScrollTime(e, ScrollCode::ThumbPosition, 5);
+    ScrollTime(e, ScrollCode::ThumbTrack, 11);
     EXPECT_TRUE(e.transport.tracking());
     EXPECT_EQ(e.position(), Seconds(1.1));
     EXPECT_EQ(e.views.timeText, "0:00:01.1");
     EXPECT_EQ(e.views.levels[LevelSlider::Pitch], 0);
     EXPECT_EQ(e.transport.lastSliderTenths(), 5);
-    e.transport.OnTimeSliderScroll(ScrollCode::ThumbPosition, 11);
+    ScrollTime(e, ScrollCode::ThumbPosition, 11);
     EXPECT_FALSE(e.transport.tracking());
     EXPECT_EQ(e.views.levels[LevelSlider::Pitch], 120);
 }
@@ -504,7 +502,7 @@ TEST_F(TransportTest, WithoutAGraphNothingHappensAndLabelsAreEmpty) {
     e.transport.WriteTimedCommand(CommandFunction::Volume, -100);
     e.transport.WriteBeginning();
     e.transport.SetBeginning(3, true);
-    e.transport.OnTimeSliderScroll(ScrollCode::ThumbPosition, 3);
+    ScrollTime(e, ScrollCode::ThumbPosition, 3);
     e.transport.SyncToPosition(0);
     e.transport.Rewind();
     EXPECT_FALSE(e.transport.timerRunning());
