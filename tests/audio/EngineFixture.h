@@ -20,6 +20,7 @@
 #include <QtEndian>
 #include <cmath>
 #include <functional>
+#include <gst/gst.h>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -84,6 +85,33 @@ inline bool WriteWav(const QString& path, double seconds, int sampleRate = 8000,
         }
     }
     return WriteBytes(path, bytes);
+}
+
+// Runs a GStreamer pipeline description to its end (to encode a test file); false when an
+// element is missing or the pipeline fails.
+inline bool RunPipeline(const QString& description) {
+    gst_init(nullptr, nullptr);
+    GError* error = nullptr;
+    GstElement* pipeline = gst_parse_launch(description.toUtf8().constData(), &error);
+    if (!pipeline || error) {
+        g_clear_error(&error);
+        if (pipeline) {
+            gst_object_unref(pipeline);
+        }
+        return false;
+    }
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    GstBus* bus = gst_element_get_bus(pipeline);
+    GstMessage* message = gst_bus_timed_pop_filtered(
+        bus, 10 * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+    const bool ended = message && GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS;
+    if (message) {
+        gst_message_unref(message);
+    }
+    gst_object_unref(bus);
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(pipeline);
+    return ended;
 }
 
 template <typename Write> bool WriteWith(const QString& path, Write write) {
