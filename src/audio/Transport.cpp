@@ -467,6 +467,9 @@ void Transport::EndOfPlayback(bool tellDubbing) {
 }
 
 bool Transport::SelectSide(int side) {
+    if (side != 0 && side != 1) {
+        return false;
+    }
     if (!state_.cassetteLoaded()) {
         views_.cassette.markSideButton(-1);
         return false;
