@@ -211,11 +211,12 @@ TEST_F(CassetteLoadingTest, NonPcmFileInPitchAdjustMovesToIndexCreation) {
 }
 
 TEST_F(CassetteLoadingTest, Mp3LoadedInPitchAdjustIsWorkedOnInIndexCreation) {
-    if (!gst_element_factory_find("lamemp3enc")) {
-        GTEST_SKIP() << "no MP3 encoder (lamemp3enc) to make the test file";
+    if (!HaveElement("lamemp3enc") || !HaveElement("xingmux")) {
+        GTEST_SKIP() << "no MP3 encoder (lamemp3enc, xingmux) to make the test file";
     }
+    // With the Xing header an encoder writes, so that the duration is known at once.
     ASSERT_TRUE(RunPipeline("audiotestsrc num-buffers=40 ! audioconvert ! lamemp3enc ! "
-                            "filesink location=\"" +
+                            "xingmux ! filesink location=\"" +
                             folder.native("song.mp3") + "\""));
     folder.writeCassette({{"song.mp3", 0}}, {{"b0.wav", 1.0}});
     Engine& e = engine(WorkPhase::PitchAdjust);

@@ -87,6 +87,15 @@ inline bool WriteWav(const QString& path, double seconds, int sampleRate = 8000,
     return WriteBytes(path, bytes);
 }
 
+inline bool HaveElement(const char* factory) {
+    gst_init(nullptr, nullptr);
+    GstElementFactory* found = gst_element_factory_find(factory);
+    if (found) {
+        gst_object_unref(found);
+    }
+    return found != nullptr;
+}
+
 // Runs a GStreamer pipeline description to its end (to encode a test file); false when an
 // element is missing or the pipeline fails.
 inline bool RunPipeline(const QString& description) {
