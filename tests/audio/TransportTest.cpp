@@ -4,8 +4,6 @@
 #include "cassette/CassetteReference.h"
 
 #include <QElapsedTimer>
-#include <gst/app/gstappsink.h>
-#include <gst/audio/audio.h>
 
 namespace reelhouse::testing {
 namespace {
@@ -298,88 +296,74 @@ TEST_F(TransportTest, VolumeCommandIsAppliedByTheFirstTickAtOrBeyondItsTime) {
     e.transport.Stop();
 }
 
-// The output samples of a graph whose sink is the "capture" appsink: the peak of every 5 ms
-// block, by the block's position in the file.
-struct OutputBlocks {
+// The peak of every 5 ms block of captured output, by the block's position in the file.
+std::vector<std::pair<MediaTime, float>> BlockPeaks(const CapturedAudio& audio) {
     std::vector<std::pair<MediaTime, float>> peaks;
-
-    void pull(GstElement* appsink) {
-        while (GstSample* sample = gst_app_sink_try_pull_sample(GST_APP_SINK(appsink), 0)) {
-            add(sample);
-            gst_sample_unref(sample);
-        }
-    }
-    void add(GstSample* sample) {
-        GstAudioInfo info;
-        GstBuffer* buffer = gst_sample_get_buffer(sample);
-        const GstSegment* segment = gst_sample_get_segment(sample);
-        if (!buffer || !segment || !gst_audio_info_from_caps(&info, gst_sample_get_caps(sample)) ||
-            !GST_BUFFER_PTS_IS_VALID(buffer)) {
-            return;
-        }
-        GstMapInfo map;
-        gst_buffer_map(buffer, &map, GST_MAP_READ);
-        const auto* samples = reinterpret_cast<const float*>(map.data);
-        const int channels = GST_AUDIO_INFO_CHANNELS(&info);
-        const int rate = GST_AUDIO_INFO_RATE(&info);
-        const std::size_t frames = map.size / (sizeof(float) * channels);
-        const std::size_t block = std::size_t(rate) / 200;
-        for (std::size_t first = 0; first + block <= frames; first += block) {
+    const std::size_t block = std::size_t(audio.rate) / 200;
+    for (std::size_t b = 0; b < audio.streamTimes.size(); ++b) {
+        const auto [first, time] = audio.streamTimes[b];
+        const std::size_t end =
+            b + 1 < audio.streamTimes.size() ? audio.streamTimes[b + 1].first : audio.frames();
+        for (std::size_t frame = first; frame + block <= end; frame += block) {
             float peak = 0;
-            for (std::size_t i = first * channels; i < (first + block) * channels; ++i) {
-                peak = std::max(peak, std::abs(samples[i]));
+            for (std::size_t i = frame * audio.channels; i < (frame + block) * audio.channels;
+                 ++i) {
+                peak = std::max(peak, std::abs(audio.samples[i]));
             }
-            const GstClockTime pts =
-                GST_BUFFER_PTS(buffer) + gst_util_uint64_scale_int(first, GST_SECOND, rate);
-            const guint64 streamTime = gst_segment_to_stream_time(segment, GST_FORMAT_TIME, pts);
-            peaks.emplace_back(MediaTime(streamTime / 100), peak);
+            const GstClockTime at =
+                time + gst_util_uint64_scale_int(frame - first, GST_SECOND, audio.rate);
+            peaks.emplace_back(MediaTime(at / 100), peak);
         }
-        gst_buffer_unmap(buffer, &map);
     }
-    float peakBetween(MediaTime from, MediaTime to) const {
-        float peak = 0;
-        for (const auto& [time, value] : peaks) {
-            if (time >= from && time < to) {
-                peak = std::max(peak, value);
-            }
+    return peaks;
+}
+
+float PeakBetween(const std::vector<std::pair<MediaTime, float>>& peaks, MediaTime from,
+                  MediaTime to) {
+    float peak = 0;
+    for (const auto& [time, value] : peaks) {
+        if (time >= from && time < to) {
+            peak = std::max(peak, value);
         }
-        return peak;
     }
-};
+    return peak;
+}
 
 TEST_F(TransportTest, VolumeCommandChangesTheOutputSamplesWithinOneTickOfItsTime) {
-    qputenv("REELHOUSE_AUDIO_SINK",
-            "appsink name=capture caps=audio/x-raw,format=F32LE,layout=interleaved "
-            "sync=true max-buffers=0 drop=false");
+    setSink(CaptureSinkDescription(true, 0));
     folder.writeCassette({{"a0.wav", 0}}, {{"b0.wav", 1.0}});
-    ASSERT_TRUE(WriteWav(folder.native("a0.wav"), 2.5, 44100));
+    WriteWav(folder.native("a0.wav"), 2.5, 44100);
     const MediaTime commandTime = Seconds(1.0);
     folder.writeCommands("a0.wav", {-1, -1, {{CommandFunction::Volume, commandTime, -1000}}});
     Engine& e = loaded();
-    GstElement* capture = gst_bin_get_by_name(GST_BIN(PipelineOf(e.state.graph)), "capture");
+    GstElement* capture = FindCaptureSink(PipelineOf(e.state.graph));
     ASSERT_NE(capture, nullptr);
     placeAt(e, Seconds(0.5));
-    OutputBlocks output;
-    output.pull(capture); // what prerolled before playing
-    output.peaks.clear();
+    CapturedAudio prerolled;
+    while (PullInto(capture, prerolled, 0)) {
+    }
+    CapturedAudio output;
     e.transport.Play();
     ASSERT_TRUE(WaitUntil(
         [&] {
-            output.pull(capture);
-            return !output.peaks.empty() && output.peaks.back().first > Seconds(1.6);
+            while (PullInto(capture, output, 0)) {
+            }
+            return !output.streamTimes.empty() &&
+                   output.streamTimes.back().second > GstClockTime(1'600'000'000);
         },
         4000));
     e.transport.Stop();
     gst_object_unref(capture);
+    const std::vector<std::pair<MediaTime, float>> peaks = BlockPeaks(output);
 
     // The default volume (-600) before, -1000 after: 4 dB less.
-    const float before = output.peakBetween(Seconds(0.6), commandTime);
-    const float after = output.peakBetween(Seconds(1.4), Seconds(1.6));
+    const float before = PeakBetween(peaks, Seconds(0.6), commandTime);
+    const float after = PeakBetween(peaks, Seconds(1.4), Seconds(1.6));
     ASSERT_GT(before, 0.05f);
     EXPECT_NEAR(after / before, std::pow(10.0, -400 / 2000.0), 0.01);
     const float middle = (before + after) / 2;
     MediaTime changed = -1;
-    for (const auto& [time, peak] : output.peaks) {
+    for (const auto& [time, peak] : peaks) {
         if (time >= Seconds(0.6) && peak < middle) {
             changed = time;
             break;
