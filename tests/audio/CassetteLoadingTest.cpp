@@ -190,10 +190,7 @@ TEST_F(CassetteLoadingTest, ModePSavesTheWorkOfThePhaseItWasDoneIn) {
     e.state.indexModified = true;
     ASSERT_TRUE(e.load(folder.cassetteStored() + "/PB00000000"));
     EXPECT_EQ(e.state.phase, WorkPhase::PlaybackTest);
-    QList<IndexItem> items;
-    QFile file(folder.indexNative("a0.wav"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    ASSERT_TRUE(ReadIndexItems(file, items));
+    const QList<IndexItem> items = folder.readIndex("a0.wav");
     ASSERT_EQ(items.size(), 1);
     EXPECT_EQ(items[0].artist, "kept");
 }

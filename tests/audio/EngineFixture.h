@@ -85,6 +85,20 @@ public:
                               [&items](QFile& file) { return WriteIndexItems(file, items); }));
     }
 
+    // What the program wrote; a file that cannot be read fails the test.
+    CommandFileData readCommands(const QString& audio) const {
+        CommandFileData data;
+        QFile file(commandNative(audio));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly) && ReadCommandFileData(file, data));
+        return data;
+    }
+    QList<IndexItem> readIndex(const QString& audio) const {
+        QList<IndexItem> items;
+        QFile file(indexNative(audio));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly) && ReadIndexItems(file, items));
+        return items;
+    }
+
     QTemporaryDir dir;
     CassetteRecord cassette;
 };

@@ -194,10 +194,7 @@ TEST_F(TransportTest, AdvancesToTheNextFileAndKeepsPlaying) {
     EXPECT_EQ(e.transportState(), TransportState::Playing);
     EXPECT_TRUE(e.transport.timerRunning());
     EXPECT_EQ(e.views.selectedAudioFile, 1);
-    CommandFileData saved;
-    QFile file(folder.commandNative("a0.wav"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    ASSERT_TRUE(ReadCommandFileData(file, saved));
+    const CommandFileData saved = folder.readCommands("a0.wav");
     ASSERT_EQ(saved.commands.size(), 1);
     EXPECT_EQ(saved.commands[0].value, -1500);
     EXPECT_EQ(saved.end, 20);
@@ -435,10 +432,7 @@ TEST_F(TransportTest, CommandsOfEqualTimeKeepTheirOrderAndTheLaterWins) {
     EXPECT_EQ(e.transport.nextCommand(), 1);
 
     ASSERT_TRUE(e.loader.SaveCurrentWork());
-    CommandFileData saved;
-    QFile file(folder.commandNative("a0.wav"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    ASSERT_TRUE(ReadCommandFileData(file, saved));
+    const CommandFileData saved = folder.readCommands("a0.wav");
     EXPECT_TRUE(same(saved.commands, expected));
 }
 
@@ -506,10 +500,7 @@ TEST_F(TransportTest, BeginningAndEndButtons) {
 
     // Both values go to the command file.
     ASSERT_TRUE(e.loader.SaveCurrentWork());
-    CommandFileData saved;
-    QFile file(folder.commandNative("a0.wav"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    ASSERT_TRUE(ReadCommandFileData(file, saved));
+    const CommandFileData saved = folder.readCommands("a0.wav");
     EXPECT_EQ(saved.beginning, 8);
     EXPECT_EQ(saved.end, 12);
 }
@@ -608,12 +599,7 @@ TEST_F(TransportTest, SideAndFileChangesSaveTheWorkFirst) {
     e.state.indexModified = true;
     e.transport.SelectAudioFile(1);
     EXPECT_EQ(e.state.currentAudioFile, 1);
-    QList<IndexItem> items;
-    {
-        QFile file(folder.indexNative("a0.wav"));
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        ASSERT_TRUE(ReadIndexItems(file, items));
-    }
+    QList<IndexItem> items = folder.readIndex("a0.wav");
     ASSERT_EQ(items.size(), 1);
     EXPECT_EQ(items[0].title, "曲");
 
@@ -623,11 +609,7 @@ TEST_F(TransportTest, SideAndFileChangesSaveTheWorkFirst) {
     EXPECT_EQ(e.state.currentSide, 1);
     EXPECT_EQ(e.state.currentAudioFile, 0);
     EXPECT_EQ(e.views.audioFileNames, QStringList{"b0.wav"});
-    items.clear();
-    QFile file(folder.indexNative("a1.wav"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    ASSERT_TRUE(ReadIndexItems(file, items));
-    EXPECT_EQ(items.size(), 1);
+    EXPECT_EQ(folder.readIndex("a1.wav").size(), 1);
     EXPECT_TRUE(messages.texts().isEmpty());
 }
 
@@ -656,10 +638,7 @@ TEST_F(TransportTest, FailureOnAnotherFileSavesFirstThenEndsTheProgram) {
             EXPECT_EQ(messages.texts().last(), kLoadFailureMessage);
         }
         // The work of the file left was written before.
-        CommandFileData saved;
-        QFile file(folder.commandNative("a0.wav"));
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        ASSERT_TRUE(ReadCommandFileData(file, saved));
+        const CommandFileData saved = folder.readCommands("a0.wav");
         ASSERT_EQ(saved.commands.size(), 1);
         EXPECT_EQ(saved.commands[0].value, 40);
         // And nothing is written after the failure.
