@@ -21,6 +21,15 @@ protected:
         EXPECT_TRUE(e.load(folder.cassetteStored()));
         return e;
     }
+    // A skip that ran out of the side: stopped at the position, and the deck told that playback
+    // ended (the dubbing dialog is not).
+    static void expectSkipEndedPlayback(const Engine& e, MediaTime position) {
+        EXPECT_EQ(e.position(), position);
+        EXPECT_EQ(e.transportState(), TransportState::Stopped);
+        EXPECT_FALSE(e.transport.timerRunning());
+        EXPECT_EQ(e.views.deck.count("playbackEnded"), 1);
+        EXPECT_EQ(e.views.dubbingNotices, 0);
+    }
     // Puts the stopped transport at a position on the current file.
     static void placeAt(Engine& e, MediaTime position) {
         e.transport.ShowPosition(position);
@@ -128,11 +137,7 @@ TEST_F(TransportTest, SkipBackOnTheFirstFileStopsAtBeginningAsEndOfPlayback) {
     e.transport.Play();
     e.transport.SkipBack(kSkip5Seconds);
     EXPECT_EQ(e.state.currentAudioFile, 0);
-    EXPECT_EQ(e.position(), Seconds(1.0));
-    EXPECT_EQ(e.transportState(), TransportState::Stopped);
-    EXPECT_FALSE(e.transport.timerRunning());
-    EXPECT_EQ(e.views.deck.count("playbackEnded"), 1);
-    EXPECT_EQ(e.views.dubbingNotices, 0);
+    expectSkipEndedPlayback(e, Seconds(1.0));
 }
 
 TEST_F(TransportTest, SkipForwardAcrossFilesAndPastTheLastOne) {
@@ -153,12 +158,7 @@ TEST_F(TransportTest, SkipForwardAcrossFilesAndPastTheLastOne) {
     placeAt(e, Seconds(1.0));
     e.transport.Play();
     e.transport.SkipForward(kSkip3Minutes);
-    const MediaTime end = MediaTime(e.state.end) * kMediaTimePerTenth;
-    EXPECT_EQ(e.position(), end - Seconds(0.5));
-    EXPECT_EQ(e.transportState(), TransportState::Stopped);
-    EXPECT_FALSE(e.transport.timerRunning());
-    EXPECT_EQ(e.views.deck.count("playbackEnded"), 1);
-    EXPECT_EQ(e.views.dubbingNotices, 0);
+    expectSkipEndedPlayback(e, MediaTime(e.state.end) * kMediaTimePerTenth - Seconds(0.5));
 }
 
 TEST_F(TransportTest, RewindReturnsToBeginningOfTheSidesFirstFile) {
