@@ -413,13 +413,8 @@ TEST_F(TransportTest, CommandsOfEqualTimeKeepTheirOrderAndTheLaterWins) {
         {CommandFunction::Volume, Seconds(1.05), -100},
         {CommandFunction::Volume, Seconds(1.05), -200},
     };
-    const auto same = [](const QList<TimedCommand>& a, const QList<TimedCommand>& b) {
-        return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](auto& x, auto& y) {
-            return x.function == y.function && x.time == y.time && x.value == y.value;
-        });
-    };
-    EXPECT_TRUE(same(e.state.commands, expected));
-    EXPECT_TRUE(same(e.views.commandRows, expected));
+    EXPECT_EQ(e.state.commands, expected);
+    EXPECT_EQ(e.views.commandRows, expected);
 
     e.transport.SyncToPosition(Seconds(1.05));
     EXPECT_EQ(e.views.levels[LevelSlider::Volume], -200);
@@ -433,7 +428,7 @@ TEST_F(TransportTest, CommandsOfEqualTimeKeepTheirOrderAndTheLaterWins) {
 
     ASSERT_TRUE(e.loader.SaveCurrentWork());
     const CommandFileData saved = folder.readCommands("a0.wav");
-    EXPECT_TRUE(same(saved.commands, expected));
+    EXPECT_EQ(saved.commands, expected);
 }
 
 TEST_F(TransportTest, DeletingACommandKeepsTheNextCommandInPlace) {
