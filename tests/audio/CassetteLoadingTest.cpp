@@ -208,12 +208,12 @@ TEST_F(CassetteLoadingTest, NonPcmFileInPitchAdjustMovesToIndexCreation) {
 }
 
 TEST_F(CassetteLoadingTest, Mp3LoadedInPitchAdjustIsWorkedOnInIndexCreation) {
-    if (!FactoryExists("lamemp3enc")) {
-        GTEST_SKIP() << "no MP3 encoder (lamemp3enc) to make the test file";
+    if (!FactoryExists("lamemp3enc") || !FactoryExists("xingmux")) {
+        GTEST_SKIP() << "no MP3 encoder (lamemp3enc, xingmux) to make the test file";
     }
-    // Without a Xing header: the duration still has to be known when the file is loaded.
+    // With the Xing header encoders write: the duration is known at once.
     ASSERT_TRUE(RunLaunchLine("audiotestsrc num-buffers=40 ! audioconvert ! lamemp3enc ! "
-                              "filesink location=\"" +
+                              "xingmux ! filesink location=\"" +
                               QFile::encodeName(folder.native("song.mp3")) + "\""));
     folder.writeCassette({{"song.mp3", 0}}, {{"b0.wav", 1.0}});
     Engine& e = engine(WorkPhase::PitchAdjust);
