@@ -1,0 +1,219 @@
+// The loaded cassette: at most one cassette, one side and one audio file at a time, with the
+// audio file's commands, index and playback graph, and the operations that load and save them.
+//
+// A load failure shows one message, sets the load-error-reported flag (which blocks every later
+// save, so that nothing half-loaded is written over good data) and asks the main window to
+// close.
+#pragma once
+
+#include "audio/PlaybackGraph.h"
+#include "cassette/CommonPath.h"
+#include "cassette/Records.h"
+#include "platform/LockedFile.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace reelhouse {
+
+class Transport;
+class TransportView;
+
+enum class ReverseMode : int { AB = 0, AToB = 1, Cont = 2 };
+
+// The texts of the loading and saving failures.
+extern const QString kLoadFailureMessage;
+extern const QString kWriteFailureMessage;
+extern const QString kGraphFailureMessage;
+extern const QString kStartupSideMessage;
+extern const QString kStartupCommandMessage;
+extern const QString kStartupAudioFileMessage;
+extern const QString kStartupPositionMessage;
+
+// The settings values the loaded state works with (section initialize and the graph's
+// context); the application fills them from its settings.
+struct EngineSettings {
+    int resetVolume = -600; // initialize/volume: VOLUME RESET, and the volume before any command
+    ReverseMode reverse = ReverseMode::AB;
+    WorkPhase linkTargetPhase = WorkPhase::PlaybackTest; // initialize/pcommand_phase
+    CommonPaths commonPaths;
+    EqualizerSettings equalizer;
+    VuSource vuSource = VuSource::Playback;
+};
+
+// The application's loaded state.
+struct LoadedState {
+    QString cassettePath; // stored form, resolved; empty = no cassette loaded
+    CassetteRecord cassette;
+    int currentSide = 0; // 0 side A, 1 side B
+    int currentAudioFile = 0;
+
+    std::int32_t beginning = -1; // tenths
+    std::int32_t end = -1;       // tenths
+    QList<TimedCommand> commands;
+    LockedFile commandFile;
+
+    QList<IndexItem> index;
+    bool indexModified = false;
+    std::optional<IndexItem> editedItem;
+    int editedPosition = -1; // row of the edited item; -1 while a new item is edited
+    LockedFile indexFile;
+
+    WorkPhase phase = WorkPhase::PitchAdjust;
+    bool noPitch = false;
+    bool loadErrorReported = false;
+    // True from loading an audio file's work until it is saved or discarded: only loaded work
+    // is ever written back.
+    bool workLoaded = false;
+
+    PlaybackGraph graph;
+    int graphGeneration = 0; // counts builds and releases, to tell a late end of stream apart
+    VideoWindow* videoWindow = nullptr;
+
+    EngineSettings settings;
+
+    bool cassetteLoaded() const { return !cassettePath.isEmpty(); }
+    // The current audio file's stored path; empty when the side has no such file.
+    QString currentAudioPath() const;
+    // A graph that is built and whose state can be read.
+    bool graphReadable() const;
+};
+
+// What loading tells the phase view about the cassette and its side.
+class CassetteView {
+public:
+    virtual ~CassetteView() = default;
+    // CASSETTE TITLE, CASSETTE IMAGE and CASSETTE DOCUMENT enabled, CASSETTEFILE NAME.
+    virtual void showCassette(const QString& title, bool hasImage, bool hasDocument,
+                              const QString& fileName) = 0;
+    // SIDE TITLE, SIDE IMAGE and SIDE DOCUMENT enabled.
+    virtual void showSide(const QString& title, bool hasImage, bool hasDocument) = 0;
+    // Checks side button "A" (0) or "B" (1); -1 clears both.
+    virtual void markSideButton(int side) = 0;
+    // The AUDIO FILES list.
+    virtual void clearAudioFiles() = 0;
+    // False when the row cannot be added.
+    virtual bool appendAudioFile(const QString& name, const QString& storedPath) = 0;
+    virtual void selectAudioFile(int row) = 0;
+};
+
+// The commands list: one row per TimedCommand, in the list's order.
+class CommandListView {
+public:
+    virtual ~CommandListView() = default;
+    virtual void insertCommandRow(int row, const TimedCommand& command) = 0;
+    virtual void removeCommandRow(int row) = 0;
+    virtual void clearCommandRows() = 0;
+};
+
+// The index list: one row per IndexItem, in the list's order, and the index editor.
+class IndexListView {
+public:
+    virtual ~IndexListView() = default;
+    virtual void appendIndexRow(const IndexItem& item) = 0;
+    virtual void clearIndexRows() = 0;
+    // Selects, focuses and scrolls to the row.
+    virtual void selectIndexRow(int row) = 0;
+    // The editor's part of cancelling an edit: locator time label emptied, editor cleared,
+    // enabling updated.
+    virtual void clearIndexEditor() = 0;
+};
+
+// Notices for the deck window of the visual phase; each does nothing when there is no deck.
+class DeckNotices {
+public:
+    virtual ~DeckNotices() = default;
+    // Redraws the deck for the loaded cassette (side buttons, cassette picture).
+    virtual void refreshDeck() = 0;
+    // As refreshDeck, unless the deck's index list is shown.
+    virtual void refreshDeckUnlessIndexListShown() = 0;
+    // The deck's index list follows the current position.
+    virtual void followPosition() = 0;
+    // The deck's index list is refilled with the items of every audio file of the side.
+    virtual void refillIndexList() = 0;
+    // Playback started from a start-up command: the deck shows its playing display.
+    virtual void playbackStarted() = 0;
+    // Playback really ended: index list hidden, deck redrawn, PLAY switch released, and the
+    // shutdown after playback when the deck's setting asks for it.
+    virtual void playbackEnded() = 0;
+};
+
+// Requests to the main frame.
+class FrameRequests {
+public:
+    virtual ~FrameRequests() = default;
+    virtual void setWaitCursor(bool on) = 0;
+    // Marks the work phase in the menu (the phase is already set) and applies its layout.
+    virtual void applyWorkPhase(WorkPhase phase) = 0;
+    // Asks the main window to close (posted; the program ends through its close path).
+    virtual void requestClose() = 0;
+    // Presses PLAY (posted, as the PLAY button's command).
+    virtual void pressPlay() = 0;
+    // Restores and raises the video window when it is shown.
+    virtual void raiseVideoWindow() = 0;
+    // Tells an open dubbing dialog that playback has finished.
+    virtual void dubbingPlaybackFinished() = 0;
+};
+
+struct EngineViews {
+    CassetteView& cassette;
+    CommandListView& commands;
+    IndexListView& index;
+    TransportView& transport;
+    DeckNotices& deck;
+    FrameRequests& frame;
+};
+
+// The loading operations. The transport attaches itself (LoadAudioFile sets BEGINNING and END
+// through it); reading a cassette alone needs no transport.
+class CassetteLoader {
+public:
+    CassetteLoader(LoadedState& state, const EngineViews& views);
+    void attachTransport(Transport* transport) { transport_ = transport; }
+
+    // reference: a CassetteReference text. saveFirst: save the current work first (else it is
+    // discarded). cassetteOnly: read the cassette file without loading audio.
+    bool LoadCassette(const QString& reference, bool saveFirst, bool cassetteOnly = false);
+    // command: the start-up command's characters (without the '/').
+    bool LoadSide(int side, const std::optional<QString>& command);
+    bool LoadAudioFile();
+    bool SaveCurrentWork();
+    bool SaveAndCloseCassette();
+
+    // Paths are stored paths. The editing phases open excluding other writers and keep the
+    // file open; the others read with full sharing.
+    bool ReadIndexFile(const QString& path, WorkPhase phase);
+    bool WriteIndexFile(const QString& path);
+    bool ReadCommandFile(const QString& path, WorkPhase phase);
+    bool WriteCommandFile(const QString& path);
+    void ClearIndex();
+    // Frees the command list and empties its view.
+    void FreeCommandList();
+
+    // The row of the first index item whose time equals position exactly, selected in the
+    // view; -1 when there is none.
+    int FindIndexItemAt(MediaTime position);
+
+    // The failure policy: the loading message (unless one was reported before, or always),
+    // the load-error-reported flag, and the main window's close.
+    void ReportLoadFailure(bool alwaysShowMessage);
+    void ReleaseGraph();
+
+private:
+    bool ReadCassette();
+    bool LoadStartingSide(const QString* command);
+    bool ApplyStartupPosition(const QString& command);
+    bool SaveWorkOfPhase();
+    void DiscardCommands();
+    void DiscardIndex();
+    void DiscardWork();
+    void ShowCassette();
+    bool Fail(const QString& message);
+
+    LoadedState& state_;
+    EngineViews views_;
+    Transport* transport_ = nullptr;
+};
+
+} // namespace reelhouse
