@@ -12,7 +12,8 @@ struct CommonPaths {
     std::array<QString, 10> bases;
 };
 
-// Stored form -> absolute path, in place.
+// Stored form -> absolute path, in place. The result is not limited in length: native paths
+// may be longer than 260 characters, and a cut path would name another file.
 void ResolveCommonPath(QString& path, const CommonPaths& common);
 // Absolute path -> stored form when it lies under a base folder (first match wins); in place.
 bool MakeCommonRelative(QString& path, const CommonPaths& common);

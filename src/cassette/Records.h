@@ -22,6 +22,12 @@ inline bool IsEditingPhase(WorkPhase phase) {
     return phase == WorkPhase::PitchAdjust || phase == WorkPhase::IndexCreation;
 }
 
+// Picture and document paths are held to 260 characters (the in-memory limit of the format).
+// Readers keep the first 260 characters of a longer field rather than rejecting the cassette:
+// the tape stays playable and only that picture or document fails to open. Writers apply the
+// same limit, so a file written by this program reads back unchanged.
+inline constexpr qsizetype kPathFieldChars = 260;
+
 struct CassetteSide {
     QStringList audioFiles; // stored paths, in playing order
     QString title;

@@ -27,7 +27,9 @@ public:
     bool isOpen() const;
     // Empties the file and puts the position at its start.
     bool truncate();
+    // Closing releases the lock.
     void close();
+    // The open file (a closed QFile when nothing is open).
     QFile& device();
 
 private:

@@ -1,0 +1,202 @@
+#include "cassette/CassetteFiles.h"
+
+namespace reelhouse {
+namespace {
+
+bool ReadCassetteFields(FieldReader& in, CassetteRecord& cassette) {
+    in.skipFormatByte();
+    return in.readText(cassette.title) && in.readText(cassette.image, kPathFieldChars) &&
+           in.readText(cassette.document, kPathFieldChars);
+}
+
+bool ReadSide(FieldReader& in, CassetteSide& side) {
+    side = CassetteSide{};
+    for (;;) {
+        const std::int32_t length = in.readLength();
+        if (length < 0)
+            return in.fail();
+        if (length == 0 || in.failed())
+            break;
+        side.audioFiles.append(in.readTextBody(length));
+    }
+    return !in.failed() && in.readText(side.title) && in.readText(side.image, kPathFieldChars) &&
+           in.readText(side.document, kPathFieldChars);
+}
+
+bool ReadSides(FieldReader& in, CassetteRecord& cassette) {
+    return ReadSide(in, cassette.sides[0]) && ReadSide(in, cassette.sides[1]);
+}
+
+void WriteSide(FieldWriter& out, const CassetteSide& side) {
+    for (const QString& audioFile : side.audioFiles)
+        out.writeText(audioFile);
+    out.writeLength(0);
+    out.writeText(side.title);
+    out.writeText(side.image, kPathFieldChars);
+    out.writeText(side.document, kPathFieldChars);
+}
+
+bool Readable(FieldReader::Status status) {
+    return status != FieldReader::Status::Bad;
+}
+
+void WriteIndexRecord(FieldWriter& out, const IndexItem& item) {
+    out.writeInt64Field(item.time);
+    out.writeText(item.artist);
+    out.writeText(item.title);
+    out.writeInt32Field(item.channels);
+    out.writeInt32Field(item.state);
+    out.writeText(item.note);
+    out.writeInt32Field(std::int32_t(item.links.size()));
+    for (const QString& link : item.links)
+        out.writeText(link);
+}
+
+} // namespace
+
+bool ReadCassetteFile(QIODevice& file, CassetteRecord& cassette) {
+    FieldReader in(file);
+    return ReadCassetteFields(in, cassette) && ReadSides(in, cassette);
+}
+
+bool ReadCassettePart(QIODevice& file, CassetteRecord& cassette) {
+    FieldReader in(file);
+    return ReadCassetteFields(in, cassette);
+}
+
+bool ReadSidesPart(QIODevice& file, CassetteRecord& cassette) {
+    FieldReader in(file);
+    return ReadSides(in, cassette);
+}
+
+bool WriteCassetteFile(QIODevice& file, const CassetteRecord& cassette) {
+    FieldWriter out(file);
+    out.writeFormatByte();
+    out.writeText(cassette.title);
+    out.writeText(cassette.image, kPathFieldChars);
+    out.writeText(cassette.document, kPathFieldChars);
+    for (const CassetteSide& side : cassette.sides)
+        WriteSide(out, side);
+    return out.finish();
+}
+
+IndexRecord ReadIndexRecord(FieldReader& in, IndexItem& item) {
+    item = IndexItem{};
+    const std::int32_t timeLength = in.readLength();
+    if (in.failed())
+        return IndexRecord::Failed;
+    if (timeLength == 0) {
+        item.time = -1;
+        return IndexRecord::EndMark;
+    }
+    if (timeLength != std::int32_t(sizeof item.time)) {
+        in.fail();
+        return IndexRecord::Failed;
+    }
+    item.time = in.readInt64();
+    std::int32_t linkCount = 0;
+    const bool read = in.readText(item.artist) && in.readText(item.title) &&
+                      Readable(in.readInt32Field(item.channels)) &&
+                      Readable(in.readInt32Field(item.state)) && in.readText(item.note) &&
+                      Readable(in.readInt32Field(linkCount));
+    if (!read)
+        return IndexRecord::Failed;
+    if (linkCount < 0) {
+        in.fail();
+        return IndexRecord::Failed;
+    }
+    for (std::int32_t i = 0; i < linkCount && !in.atEnd(); ++i) {
+        QString link;
+        if (!in.readText(link))
+            return IndexRecord::Failed;
+        item.links.append(link);
+    }
+    return in.failed() ? IndexRecord::Failed : IndexRecord::Item;
+}
+
+bool ReadIndexItem(QIODevice& file, IndexItem& item) {
+    FieldReader in(file, FieldReader::ReadAhead::No);
+    return ReadIndexRecord(in, item) != IndexRecord::Failed;
+}
+
+bool WriteIndexItem(QIODevice& file, const IndexItem& item) {
+    FieldWriter out(file);
+    WriteIndexRecord(out, item);
+    return out.finish();
+}
+
+bool ReadIndexItems(QIODevice& file, QList<IndexItem>& items) {
+    FieldReader in(file);
+    in.skipFormatByte();
+    for (;;) {
+        IndexItem item;
+        switch (ReadIndexRecord(in, item)) {
+        case IndexRecord::Failed:
+            return false;
+        case IndexRecord::EndMark:
+            return true;
+        case IndexRecord::Item:
+            items.append(std::move(item));
+            break;
+        }
+    }
+}
+
+bool WriteIndexItems(QIODevice& file, const QList<IndexItem>& items) {
+    FieldWriter out(file);
+    out.writeFormatByte();
+    for (const IndexItem& item : items)
+        WriteIndexRecord(out, item);
+    out.writeLength(0);
+    return out.finish();
+}
+
+bool ReadCommandFileData(QIODevice& file, CommandFileData& data) {
+    FieldReader in(file);
+    in.skipFormatByte();
+    data.beginning = -1;
+    data.end = -1;
+    std::int32_t beginning = 0;
+    std::int32_t end = 0;
+    if (!Readable(in.readInt32Field(beginning)))
+        return false;
+    const FieldReader::Status endStatus = in.readInt32Field(end);
+    if (!Readable(endStatus))
+        return false;
+    if (endStatus == FieldReader::Status::Complete) {
+        data.beginning = beginning;
+        data.end = end;
+    }
+    for (;;) {
+        std::int32_t function = 0;
+        if (!Readable(in.readInt32Field(function)))
+            return false;
+        if (function == 0)
+            return true;
+        TimedCommand command;
+        command.function = CommandFunction(function);
+        if (!Readable(in.readInt64Field(command.time)) ||
+            !Readable(in.readInt32Field(command.value)))
+            return false;
+        data.commands.append(command);
+    }
+}
+
+bool WriteCommandFileData(QIODevice& file, const CommandFileData& data) {
+    FieldWriter out(file);
+    out.writeFormatByte();
+    out.writeInt32Field(data.beginning);
+    out.writeInt32Field(data.end);
+    for (const TimedCommand& command : data.commands) {
+        if (command.function == CommandFunction::EndMark)
+            continue;
+        out.writeInt32Field(std::int32_t(command.function));
+        out.writeInt64Field(command.time);
+        out.writeInt32Field(command.value);
+    }
+    out.writeInt32Field(0);
+    out.writeInt64Field(0);
+    return out.finish();
+}
+
+} // namespace reelhouse

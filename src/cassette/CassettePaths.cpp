@@ -1,0 +1,85 @@
+#include "cassette/CassettePaths.h"
+
+#include "platform/Paths.h"
+
+namespace reelhouse {
+namespace {
+
+bool EqualsIgnoringAsciiCase(QStringView text, QLatin1StringView upper) {
+    if (text.size() != upper.size())
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char16_t c = text[i].unicode();
+        if (c >= u'a' && c <= u'z')
+            c = char16_t(c - u'a' + u'A');
+        if (c != char16_t(upper[i].unicode()))
+            return false;
+    }
+    return true;
+}
+
+// IndexFilePath and CommandFilePath: the cassette path with the text after its last '.'
+// replaced by the audio file's name, cut at the last '.', plus the extension.
+QString DataFilePath(const QString& cassettePath, const QString& storedAudioPath,
+                     QLatin1StringView extension) {
+    QString path = cassettePath;
+    const qsizetype dot = path.lastIndexOf('.');
+    if (dot >= 0) {
+        path.truncate(dot + 1);
+        path += FileNameOf(storedAudioPath);
+        path.truncate(path.lastIndexOf('.'));
+    }
+    return path + extension;
+}
+
+} // namespace
+
+AudioFileKind AudioFileKindOf(const QString& path) {
+    const qsizetype dot = path.lastIndexOf('.');
+    if (dot < 0 || dot < path.lastIndexOf('\\'))
+        return AudioFileKind::Other;
+    const QStringView extension = QStringView(path).mid(dot + 1);
+    if (EqualsIgnoringAsciiCase(extension, QLatin1StringView("WAV")))
+        return AudioFileKind::Wav;
+    if (EqualsIgnoringAsciiCase(extension, QLatin1StringView("AC3")))
+        return AudioFileKind::Ac3;
+    if (EqualsIgnoringAsciiCase(extension, QLatin1StringView("MP3")))
+        return AudioFileKind::Mp3;
+    if (EqualsIgnoringAsciiCase(extension, QLatin1StringView("WV")))
+        return AudioFileKind::WavPack;
+    return AudioFileKind::Other;
+}
+
+QString ResolveAudioPath(const QString& cassettePath, const QString& storedPath) {
+    if (IsAbsoluteStoredPath(storedPath))
+        return storedPath;
+    return cassettePath.left(cassettePath.lastIndexOf('\\') + 1) + storedPath;
+}
+
+QString SideImageFile(const QString& cassettePath, const QString& sideImage,
+                      const QString& cassetteVisualFolder) {
+    if (sideImage.startsWith('>'))
+        return cassetteVisualFolder + '\\' + sideImage.mid(1) + QStringLiteral(".png");
+    if (sideImage.isEmpty())
+        return QString();
+    return ResolveAudioPath(cassettePath, sideImage);
+}
+
+QString IndexFilePath(const QString& cassettePath, const QString& storedAudioPath) {
+    return DataFilePath(cassettePath, storedAudioPath, QLatin1StringView(".index"));
+}
+
+QString CommandFilePath(const QString& cassettePath, const QString& storedAudioPath) {
+    return DataFilePath(cassettePath, storedAudioPath, QLatin1StringView(".command"));
+}
+
+QString FileNameOf(const QString& path) {
+    return path.mid(path.lastIndexOf('\\') + 1);
+}
+
+QString FolderOf(const QString& path) {
+    const qsizetype slash = path.lastIndexOf('\\');
+    return slash < 0 ? QString() : path.left(slash);
+}
+
+} // namespace reelhouse

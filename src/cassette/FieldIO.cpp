@@ -1,0 +1,258 @@
+#include "cassette/FieldIO.h"
+
+#include <QtEndian>
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace reelhouse {
+namespace {
+
+// The unit of read-ahead and of text chunks. Even, so that only the last chunk of a text
+// (cut by the end of the data) can hold an odd byte.
+constexpr qint64 kChunk = 64 * 1024;
+static_assert(kChunk % 2 == 0);
+
+// Appends the UTF-16LE units of data up to a NUL, keeping at most maxChars characters in all.
+// True when nothing more is to be appended (a NUL was met or the limit reached).
+bool appendUnits(QString& text, const char* data, qint64 units, qsizetype maxChars) {
+    qint64 count = 0;
+    while (count < units && (data[2 * count] != 0 || data[2 * count + 1] != 0))
+        ++count;
+    const bool nulMet = count < units;
+    if (maxChars >= 0)
+        count = std::min<qint64>(count, maxChars - text.size());
+    const qsizetype old = text.size();
+    text.resize(old + qsizetype(count));
+    qFromLittleEndian<char16_t>(data, qsizetype(count), text.data() + old);
+    return nulMet || (maxChars >= 0 && text.size() >= maxChars);
+}
+
+} // namespace
+
+FieldReader::FieldReader(QIODevice& device, ReadAhead readAhead)
+    : device_(device), readAhead_(readAhead == ReadAhead::Yes && !device.isSequential()) {}
+
+FieldReader::~FieldReader() {
+    if (readAhead_ && end_ > pos_)
+        device_.seek(device_.pos() - (end_ - pos_));
+}
+
+bool FieldReader::fail() {
+    failed_ = true;
+    return false;
+}
+
+bool FieldReader::refill(qint64 wanted) {
+    if (buffer_.isEmpty())
+        buffer_.resize(kChunk);
+    if (pos_ > 0) {
+        std::memmove(buffer_.data(), buffer_.constData() + pos_, size_t(end_ - pos_));
+        end_ -= pos_;
+        pos_ = 0;
+    }
+    while (end_ < wanted && !failed_) {
+        const qint64 got = device_.read(buffer_.data() + end_, kChunk - end_);
+        if (got < 0)
+            fail();
+        if (got <= 0)
+            break;
+        end_ += got;
+    }
+    return end_ >= wanted;
+}
+
+qint64 FieldReader::readBytes(char* into, qint64 n) {
+    if (failed_)
+        return 0;
+    if (!readAhead_) {
+        qint64 total = 0;
+        while (total < n) {
+            const qint64 got = device_.read(into + total, n - total);
+            if (got < 0)
+                fail();
+            if (got <= 0)
+                break;
+            total += got;
+        }
+        return total;
+    }
+    qint64 total = 0;
+    while (total < n) {
+        if (pos_ == end_ && !refill(1))
+            break;
+        const qint64 take = std::min(n - total, end_ - pos_);
+        std::memcpy(into + total, buffer_.constData() + pos_, size_t(take));
+        pos_ += take;
+        total += take;
+    }
+    return total;
+}
+
+qint64 FieldReader::view(qint64 n, const char*& data) {
+    if (failed_)
+        return 0;
+    if (!readAhead_) {
+        scratch_.resize(qsizetype(n));
+        data = scratch_.constData();
+        return readBytes(scratch_.data(), n);
+    }
+    if (end_ - pos_ < n)
+        refill(n);
+    const qint64 available = std::min(n, end_ - pos_);
+    data = buffer_.constData() + pos_;
+    pos_ += available;
+    return available;
+}
+
+bool FieldReader::atEnd() {
+    if (failed_)
+        return true;
+    if (!readAhead_)
+        return device_.atEnd();
+    return pos_ == end_ && !refill(1);
+}
+
+void FieldReader::skipFormatByte() {
+    char format = 0;
+    readBytes(&format, 1);
+}
+
+template <typename T> T FieldReader::readValue(bool* complete) {
+    unsigned char bytes[sizeof(T)] = {};
+    qint64 got = 0;
+    if (readAhead_ && !failed_ && end_ - pos_ >= qint64(sizeof(T))) {
+        std::memcpy(bytes, buffer_.constData() + pos_, sizeof(T));
+        pos_ += sizeof(T);
+        got = sizeof(T);
+    } else {
+        got = readBytes(reinterpret_cast<char*>(bytes), sizeof(T));
+    }
+    if (complete)
+        *complete = got == qint64(sizeof(T));
+    return qFromLittleEndian<T>(bytes);
+}
+
+std::int32_t FieldReader::readLength() {
+    return readValue<std::int32_t>(nullptr);
+}
+
+std::int32_t FieldReader::readInt32(bool* complete) {
+    return readValue<std::int32_t>(complete);
+}
+
+std::int64_t FieldReader::readInt64(bool* complete) {
+    return readValue<std::int64_t>(complete);
+}
+
+QString FieldReader::readTextBody(std::int32_t length, qsizetype maxChars) {
+    QString text;
+    bool done = maxChars == 0;
+    qint64 remaining = length;
+    while (remaining > 0 && !failed_) {
+        const char* data = nullptr;
+        const qint64 got = view(std::min(remaining, kChunk), data);
+        if (got <= 0)
+            break;
+        remaining -= got;
+        if (!done)
+            done = appendUnits(text, data, got / 2, maxChars);
+    }
+    return text;
+}
+
+bool FieldReader::readText(QString& text, qsizetype maxChars) {
+    const std::int32_t length = readLength();
+    if (length < 0) {
+        text.clear();
+        return fail();
+    }
+    text = readTextBody(length, maxChars);
+    return !failed_;
+}
+
+template <typename T> FieldReader::Status FieldReader::readFixedField(T& value) {
+    value = 0;
+    const std::int32_t length = readLength();
+    if (failed_)
+        return Status::Bad;
+    if (length == 0 && atEnd())
+        return Status::Short;
+    if (length != std::int32_t(sizeof(T))) {
+        fail();
+        return Status::Bad;
+    }
+    bool complete = false;
+    value = readValue<T>(&complete);
+    if (failed_)
+        return Status::Bad;
+    return complete ? Status::Complete : Status::Short;
+}
+
+FieldReader::Status FieldReader::readInt32Field(std::int32_t& value) {
+    return readFixedField(value);
+}
+
+FieldReader::Status FieldReader::readInt64Field(std::int64_t& value) {
+    return readFixedField(value);
+}
+
+FieldWriter::FieldWriter(QIODevice& device) : device_(device) {
+    pending_.reserve(kChunk + 1024);
+}
+
+void FieldWriter::writeRaw(const void* data, qsizetype size) {
+    pending_.append(static_cast<const char*>(data), size);
+    flushIfLarge();
+}
+
+void FieldWriter::flushIfLarge() {
+    if (pending_.size() >= kChunk)
+        finish();
+}
+
+void FieldWriter::writeFormatByte() {
+    const char format = 1;
+    writeRaw(&format, 1);
+}
+
+void FieldWriter::writeLength(std::int32_t length) {
+    const std::int32_t little = qToLittleEndian(length);
+    writeRaw(&little, sizeof little);
+}
+
+void FieldWriter::writeInt32Field(std::int32_t value) {
+    writeLength(sizeof value);
+    writeLength(value);
+}
+
+void FieldWriter::writeInt64Field(std::int64_t value) {
+    writeLength(sizeof value);
+    const std::int64_t little = qToLittleEndian(value);
+    writeRaw(&little, sizeof little);
+}
+
+void FieldWriter::writeText(const QString& text, qsizetype maxChars) {
+    constexpr qsizetype kMostChars = (std::numeric_limits<std::int32_t>::max() - 2) / 2;
+    qsizetype count = std::min(text.size(), kMostChars);
+    if (maxChars >= 0)
+        count = std::min(count, maxChars);
+    writeLength(std::int32_t(2 * count + 2));
+    const qsizetype old = pending_.size();
+    pending_.resize(old + 2 * count + 2);
+    qToLittleEndian<char16_t>(text.utf16(), count, pending_.data() + old);
+    pending_[old + 2 * count] = 0;
+    pending_[old + 2 * count + 1] = 0;
+    flushIfLarge();
+}
+
+bool FieldWriter::finish() {
+    if (!pending_.isEmpty()) {
+        if (device_.write(pending_) != pending_.size())
+            failed_ = true;
+        pending_.resize(0);
+    }
+    return !failed_;
+}
+
+} // namespace reelhouse

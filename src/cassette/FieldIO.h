@@ -1,0 +1,116 @@
+// The length-prefixed fields every data file is made of: an int32 little-endian byte count,
+// then that many bytes. Texts are UTF-16LE with the terminating NUL counted.
+//
+// FieldReader holds the reading rules once:
+// - A length field is read into a value that is zero before the read: bytes past the end of
+//   the data leave the corresponding (high-order) bytes zero, so a missing length reads as 0.
+//   Fixed-width values are read the same way.
+// - A negative length, a device error or an unexpected field width marks the reader failed;
+//   every later read then yields zeros and empty texts.
+// - A text yields its characters up to the first NUL (all of them when there is none). Its
+//   bytes are read in bounded chunks, so a length such as 2^31-1 costs only the bytes that
+//   are really there; a text cut short by the end of the data keeps what is there. An odd
+//   byte count leaves its last byte unused (it cannot form a UTF-16 unit).
+#pragma once
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QString>
+#include <cstdint>
+
+namespace reelhouse {
+
+class FieldReader {
+public:
+    // ReadAhead::Yes reads the device in large chunks and parses from memory; on destruction
+    // the device is put back to just after the last field read (random-access devices only,
+    // sequential ones are always read directly). ReadAhead::No reads field by field, for a
+    // single record read from a device whose position matters to the caller.
+    enum class ReadAhead { Yes, No };
+
+    explicit FieldReader(QIODevice& device, ReadAhead readAhead = ReadAhead::Yes);
+    ~FieldReader();
+    FieldReader(const FieldReader&) = delete;
+    FieldReader& operator=(const FieldReader&) = delete;
+
+    bool failed() const { return failed_; }
+    // Marks the read failed (used for rules the callers check); always returns false.
+    bool fail();
+    // True when no byte is left.
+    bool atEnd();
+
+    // The format byte: read and ignored (files written by this program hold 1).
+    void skipFormatByte();
+    // A length field; see the rules above. Negative values are returned as read: callers
+    // decide, through ReadText/ReadInt32Field or fail().
+    std::int32_t readLength();
+
+    // A length field and its text. False (and failed) for a negative length. maxChars < 0 keeps
+    // every character up to the NUL; otherwise the text is cut to maxChars characters (the
+    // field's bytes are still consumed).
+    bool readText(QString& text, qsizetype maxChars = -1);
+    // The bytes of a text whose length has already been read.
+    QString readTextBody(std::int32_t length, qsizetype maxChars = -1);
+
+    // How a fixed-width integer field was read.
+    enum class Status {
+        Complete, // its length was the width and all its bytes were there
+        Short,    // the data ended inside the field: the value holds what was there, else 0
+        Bad,      // a negative length or a width other than the one written: the reader failed
+    };
+    // A length field followed by an int32 or int64 value. A length of 0 at the end of the data
+    // reads as a missing value 0 (Short). A length of 0 with data following, or any other width
+    // than 4/8, is Bad: files written by this program always hold the width, and reading on
+    // over a field of another size would misread every field after it.
+    Status readInt32Field(std::int32_t& value);
+    Status readInt64Field(std::int64_t& value);
+    // A bare little-endian value (after its length has been read and checked).
+    std::int32_t readInt32(bool* complete = nullptr);
+    std::int64_t readInt64(bool* complete = nullptr);
+
+private:
+    template <typename T> T readValue(bool* complete);
+    template <typename T> Status readFixedField(T& value);
+    // Up to n bytes (n <= kChunk): a pointer valid until the next read, and how many there are
+    // (fewer only at the end of the data).
+    qint64 view(qint64 n, const char*& data);
+    qint64 readBytes(char* into, qint64 n);
+    bool refill(qint64 wanted);
+
+    QIODevice& device_;
+    bool readAhead_;
+    bool failed_ = false;
+    QByteArray buffer_; // read-ahead bytes; [pos_, end_) not yet consumed
+    qint64 pos_ = 0;
+    qint64 end_ = 0;
+    QByteArray scratch_; // direct reads of text chunks
+};
+
+// Writes fields into memory and hands them to the device in large blocks.
+class FieldWriter {
+public:
+    explicit FieldWriter(QIODevice& device);
+    FieldWriter(const FieldWriter&) = delete;
+    FieldWriter& operator=(const FieldWriter&) = delete;
+
+    void writeFormatByte(); // 1
+    void writeLength(std::int32_t length);
+    void writeInt32Field(std::int32_t value); // 4, value
+    void writeInt64Field(std::int64_t value); // 8, value
+    // L = 2 x characters + 2, the UTF-16LE units, a NUL. maxChars >= 0 writes at most that
+    // many characters (the field's in-memory limit).
+    void writeText(const QString& text, qsizetype maxChars = -1);
+
+    // Hands everything still held to the device; false when the device refused any of it.
+    bool finish();
+
+private:
+    void writeRaw(const void* data, qsizetype size);
+    void flushIfLarge();
+
+    QIODevice& device_;
+    QByteArray pending_;
+    bool failed_ = false;
+};
+
+} // namespace reelhouse

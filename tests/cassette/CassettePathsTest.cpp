@@ -1,0 +1,98 @@
+#include "cassette/CassettePaths.h"
+
+#include <gtest/gtest.h>
+
+using namespace reelhouse;
+
+namespace {
+QString S(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+} // namespace
+
+TEST(CassettePathsTest, IndexAndCommandFilePaths) {
+    struct Case {
+        const char* cassette;
+        const char* audio;
+        const char* index;
+        const char* command;
+    } cases[] = {
+        {"D:\\tapes\\t1.cassette", "side a\\01.wav", "D:\\tapes\\t1.01.index",
+         "D:\\tapes\\t1.01.command"},
+        {"D:\\tapes\\t1.cassette", "01.wav", "D:\\tapes\\t1.01.index", "D:\\tapes\\t1.01.command"},
+        {"D:\\tapes\\t1.cassette", "side a\\01", "D:\\tapes\\t1.index", "D:\\tapes\\t1.command"},
+        {"D:\\tapes\\t1", "side a\\01.wav", "D:\\tapes\\t1.index", "D:\\tapes\\t1.command"},
+        {"D:\\tapes\\t1.cassette", "E:\\music\\a.b.wav", "D:\\tapes\\t1.a.b.index",
+         "D:\\tapes\\t1.a.b.command"},
+        {"D:\\my.tapes\\t1", "01.wav", "D:\\my.01.index", "D:\\my.01.command"},
+        {"D:\\tapes\\t1.cassette", "", "D:\\tapes\\t1.index", "D:\\tapes\\t1.command"},
+        {"Z:\\テープ\\カセット.cassette", "A面\\曲.wav", "Z:\\テープ\\カセット.曲.index",
+         "Z:\\テープ\\カセット.曲.command"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IndexFilePath(S(c.cassette), S(c.audio)), S(c.index)) << c.cassette << c.audio;
+        EXPECT_EQ(CommandFilePath(S(c.cassette), S(c.audio)), S(c.command))
+            << c.cassette << c.audio;
+    }
+}
+
+TEST(CassettePathsTest, ResolveAudioPath) {
+    struct Case {
+        const char* cassette;
+        const char* stored;
+        const char* resolved;
+    } cases[] = {
+        {"D:\\tapes\\t.cassette", "..\\music\\x.wav", "D:\\tapes\\..\\music\\x.wav"},
+        {"D:\\tapes\\t.cassette", "\\\\server\\share\\x.wav",
+         "D:\\tapes\\\\\\server\\share\\x.wav"},
+        {"D:\\tapes\\t.cassette", "E:\\x.wav", "E:\\x.wav"},
+        {"D:\\tapes\\t.cassette", "a\\b.wav", "D:\\tapes\\a\\b.wav"},
+        {"t.cassette", "b.wav", "b.wav"},
+        {"D:\\tapes\\t.cassette", "x", "D:\\tapes\\x"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ResolveAudioPath(S(c.cassette), S(c.stored)), S(c.resolved)) << c.stored;
+}
+
+TEST(CassettePathsTest, SideImageFile) {
+    const QString cassette = "D:\\tapes\\t.cassette";
+    const QString visual = "Z:\\opt\\cassettes";
+    EXPECT_EQ(SideImageFile(cassette, ">blue", visual), "Z:\\opt\\cassettes\\blue.png");
+    EXPECT_EQ(SideImageFile(cassette, "a.jpg", visual), "D:\\tapes\\a.jpg");
+    EXPECT_EQ(SideImageFile(cassette, "C:\\a.jpg", visual), "C:\\a.jpg");
+    EXPECT_EQ(SideImageFile(cassette, "", visual), "");
+}
+
+TEST(CassettePathsTest, AudioFileKinds) {
+    struct Case {
+        const char* path;
+        AudioFileKind kind;
+    } cases[] = {
+        {"a.wav", AudioFileKind::Wav},
+        {"D:\\x\\A.WAV", AudioFileKind::Wav},
+        {"a.Ac3", AudioFileKind::Ac3},
+        {"a.mp3", AudioFileKind::Mp3},
+        {"a.wv", AudioFileKind::WavPack},
+        {"a.WV", AudioFileKind::WavPack},
+        {"a.flac", AudioFileKind::Other},
+        {"a.wav.mp4", AudioFileKind::Other},
+        {"a.mp3.wav", AudioFileKind::Wav},
+        {"wav", AudioFileKind::Other},
+        {"", AudioFileKind::Other},
+        {"a.", AudioFileKind::Other},
+        {"D:\\x.wav\\track", AudioFileKind::Other},
+        {"D:\\x.y\\track.wv", AudioFileKind::WavPack},
+        {"a.wavx", AudioFileKind::Other},
+        {"a.ｗav", AudioFileKind::Other},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AudioFileKindOf(S(c.path)), c.kind) << c.path;
+}
+
+TEST(CassettePathsTest, FileNameAndFolder) {
+    EXPECT_EQ(FileNameOf("D:\\tapes\\t1.cassette"), "t1.cassette");
+    EXPECT_EQ(FileNameOf("t1.cassette"), "t1.cassette");
+    EXPECT_EQ(FileNameOf("D:\\tapes\\"), "");
+    EXPECT_EQ(FolderOf("D:\\tapes\\t1.cassette"), "D:\\tapes");
+    EXPECT_EQ(FolderOf("t1.cassette"), "");
+}
