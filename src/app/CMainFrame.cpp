@@ -326,6 +326,11 @@ void CMainFrame::SwitchWorkPhase(WorkPhase phase) {
 
 // The work of the phase being left is written and read again in the editing mode, so the
 // files stay held against other writers until the reload (if any) reopens them.
+void CMainFrame::SaveWorkInPlace() {
+    if (app_.state().workLoaded && app_.state().graph.usable())
+        SaveWorkBeforePhaseChange(app_.state().phase);
+}
+
 void CMainFrame::SaveWorkBeforePhaseChange(WorkPhase oldPhase) {
     LoadedState& state = app_.state();
     CassetteLoader& loader = app_.loader();
@@ -350,14 +355,10 @@ void CMainFrame::SaveWorkBeforePhaseChange(WorkPhase oldPhase) {
 }
 
 QString CMainFrame::ReloadReference() const {
-    const LoadedState& state = app_.state();
-    QString path = state.cassettePath;
-    MakeCommonRelative(path, state.settings.commonPaths);
-    if (!state.graph.usable())
+    const QString path = app_.CassettePathForReference();
+    if (!app_.state().graph.usable())
         return path;
-    return RestartReference(path, state.currentSide, state.currentAudioFile,
-                            state.graph.CurrentPosition())
-        .value_or(path);
+    return app_.CurrentPlaceReference().value_or(path);
 }
 
 void CMainFrame::ReloadAfterPhaseChange(WorkPhase oldPhase, WorkPhase newPhase) {
@@ -378,7 +379,7 @@ void CMainFrame::applyWorkPhase(WorkPhase phase) {
 
 void CMainFrame::OpenCassetteFile() {
     app_.transport().Stop();
-    QString& folder = app_.settings().openfileCassette;
+    QString& folder = app_.settings().openCassette;
     const auto chosen = Dialogs().openFile(
         kOpenCassetteTitle, folder.isEmpty() ? QString() : NativePath(folder), kCassetteFilter);
     if (!chosen)

@@ -73,6 +73,8 @@ public:
     // Work phases.
     void SwitchWorkPhase(WorkPhase phase);
     void ApplyPhaseLayout(WorkPhase phase);
+    // The work of the current phase written to its file and read again in the same mode.
+    void SaveWorkInPlace();
     static QString CaptionFor(WorkPhase phase);
     // The enabling and marks of every menu entry, as a menu shows them when it opens.
     void UpdateMenus();

@@ -1,5 +1,6 @@
 #include "CCommandPathExDlg.h"
 
+#include "app/Settings.h"
 #include "platform/Paths.h"
 #include "platform/Seams.h"
 
@@ -11,23 +12,19 @@
 namespace reelhouse {
 namespace {
 
-const QString kSection = QStringLiteral("initialize");
 const QString kBrowseTitle =
     QStringLiteral("各データファイルのパスに共通の部分を指定してください．");
-
-QString keyFor(int k) {
-    return QStringLiteral("commonpath%1").arg(k);
-}
 
 } // namespace
 
 CCommandPathExDlg::CCommandPathExDlg(const IniFile& settings, QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("COMMON PATH 拡張"));
     setObjectName(QStringLiteral("CCommandPathExDlg"));
+    const CommonPaths common = ReadCommonPaths(settings);
     auto* rows = new QGridLayout;
     for (int k = 1; k <= kRows; ++k) {
         auto* number = new QLabel(QString::number(k), this);
-        auto* field = new QLineEdit(settings.readString(kSection, keyFor(k)), this);
+        auto* field = new QLineEdit(common.bases[k], this);
         field->setObjectName(QStringLiteral("path%1").arg(k));
         field->setMinimumWidth(460);
         auto* button = new QPushButton(QStringLiteral("参照"), this);
@@ -57,8 +54,10 @@ void CCommandPathExDlg::Browse(int k) {
 }
 
 void CCommandPathExDlg::Save(IniFile& settings) const {
+    std::array<QString, kRows> extensions;
     for (int k = 1; k <= kRows; ++k)
-        settings.writeString(kSection, keyFor(k), fields_[k - 1]->text());
+        extensions[k - 1] = fields_[k - 1]->text();
+    WriteCommonPathExtensions(settings, extensions);
 }
 
 } // namespace reelhouse

@@ -2,6 +2,7 @@
 // rewrites the links of the loaded index for a new COMMON PATH, and the extension dialog.
 #include "CMainFrameView.h"
 
+#include "app/Settings.h"
 #include "cassette/CommonPath.h"
 #include "phaseview/CCommandPathExDlg.h"
 #include "platform/Paths.h"
@@ -10,8 +11,6 @@
 namespace reelhouse {
 namespace {
 
-const QString kSection = QStringLiteral("initialize");
-const QString kCommonPathKey = QStringLiteral("commonpath");
 const QString kRewriteQuestion = QStringLiteral(
     "Shiftキーが押されていました．Shiftキーと共に呼び出した時の機能は、現在のインデックス一覧に含ま"
     "れるリンクについてCOMMON PATHを修正します．古いCOMMON PATHが表示されている状態で、次に開くウィン"
@@ -36,14 +35,6 @@ QString RewriteLink(QString link, const CommonPaths& oldPaths, const QString& ne
     return link;
 }
 
-CommonPaths ReadCommonPaths(const IniFile& settings) {
-    CommonPaths paths;
-    paths.bases[0] = settings.readString(kSection, kCommonPathKey);
-    for (int k = 1; k < int(paths.bases.size()); ++k)
-        paths.bases[k] = settings.readString(kSection, kCommonPathKey + QString::number(k));
-    return paths;
-}
-
 } // namespace
 
 void CMainFrameView::ChooseCommonPath() {
@@ -51,7 +42,7 @@ void CMainFrameView::ChooseCommonPath() {
         return;
     if (transport_)
         transport_->Stop();
-    const QString current = settingsFile_->readString(kSection, kCommonPathKey);
+    const QString current = ReadCommonPaths(*settingsFile_).bases[0];
     ShowCommonPath(current);
 
     const bool rewrite = shownPhase_ == WorkPhase::IndexCreation && Keys().shiftHeld();
@@ -72,7 +63,7 @@ void CMainFrameView::ChooseCommonPath() {
 
     if (!rewrite) {
         ShowCommonPath(folder);
-        settingsFile_->writeString(kSection, kCommonPathKey, folder);
+        WriteCommonPath(*settingsFile_, folder);
         if (state_)
             state_->settings.commonPaths.bases[0] = folder;
         return;

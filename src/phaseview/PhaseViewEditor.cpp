@@ -296,7 +296,7 @@ void CMainFrameView::onIndexCurrentChanged() {
 // --- Commands list ----------------------------------------------------------------------------
 
 void CMainFrameView::GoToCommand() {
-    const QTreeWidgetItem* current = c_.commandsList->currentItem();
+    QTreeWidgetItem* current = c_.commandsList->currentItem();
     const int row = current ? c_.commandsList->indexOfTopLevelItem(current) : -1;
     if (!engineReady() || row < 0 || row >= state_->commands.size() || !graphReadable())
         return;
@@ -304,7 +304,7 @@ void CMainFrameView::GoToCommand() {
 }
 
 void CMainFrameView::DeleteCommand() {
-    const QTreeWidgetItem* current = c_.commandsList->currentItem();
+    QTreeWidgetItem* current = c_.commandsList->currentItem();
     const int row = current ? c_.commandsList->indexOfTopLevelItem(current) : -1;
     if (!engineReady() || row < 0 || row >= state_->commands.size())
         return;
@@ -345,7 +345,7 @@ QMenu* CMainFrameView::CreateIndexPopup() {
 
 // Following and creating links come with link editing; their items are shown disabled.
 QMenu* CMainFrameView::CreateLinkPopup() {
-    const QTreeWidgetItem* current = c_.linksList->currentItem();
+    QTreeWidgetItem* current = c_.linksList->currentItem();
     if (!current)
         return nullptr;
     auto* menu = new QMenu(this);
