@@ -1,5 +1,7 @@
 #include "platform/CodePage.h"
 
+#include "QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 using namespace reelhouse;

@@ -1,5 +1,6 @@
 #include "platform/IniFile.h"
 
+#include "QtPrinters.h"
 #include "TestFiles.h"
 #include "platform/IniText.h"
 

@@ -1,0 +1,51 @@
+#include "CommandLine.h"
+
+#include "platform/Paths.h"
+
+namespace reelhouse {
+namespace {
+
+const QString kCassetteExtension = QStringLiteral(".cassette");
+
+QString storedFromNative(const QString& text) {
+    const qsizetype at = text.indexOf(kCassetteExtension + '/', 0, Qt::CaseInsensitive);
+    if (at < 0)
+        return StoredPath(text);
+    const qsizetype slash = at + kCassetteExtension.size();
+    return StoredPath(text.left(slash)) + text.mid(slash);
+}
+
+// The path part ends in ".cassette". The last '.' decides; when it lies before the first '/'
+// the start-up command after that '/' is not looked at.
+bool namesCassette(const QString& text) {
+    QString copy = text;
+    const qsizetype dot = copy.lastIndexOf('.');
+    const qsizetype slash = copy.indexOf('/');
+    if (slash >= 0 && dot < slash)
+        copy.truncate(slash);
+    return dot >= 0 && copy.mid(dot).compare(kCassetteExtension, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+QString CommandLineText(const QStringList& arguments) {
+    return arguments.mid(1).join(' ');
+}
+
+CommandLineDecision InterpretCommandLine(const QString& commandLine, int reproductionSwitch,
+                                         const QString& reproductionCommand) {
+    QString text = commandLine;
+    if (text.isEmpty() && reproductionSwitch == 1)
+        text = reproductionCommand;
+    if (text.isEmpty())
+        return {CommandLineAction::NoCassette, {}};
+    if (text.startsWith('"'))
+        text = text.size() >= 2 ? text.mid(1, text.size() - 2) : QString();
+    if (text.startsWith('/'))
+        text = storedFromNative(text);
+    if (!namesCassette(text))
+        return {CommandLineAction::NotCassette, {}};
+    return {CommandLineAction::LoadCassette, text};
+}
+
+} // namespace reelhouse

@@ -1,0 +1,38 @@
+// The main program's command line: one cassette reference, perhaps in double quotes, or at a
+// start without one, the restart command remembered at the last close.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace reelhouse {
+
+inline const QString kNotCassetteMessage = QStringLiteral(
+    "カセットファイル以外のものが渡されました．このソフトはカセットファイルだけを読み込みます．");
+
+enum class CommandLineAction {
+    NoCassette,   // start without a cassette
+    NotCassette,  // show kNotCassetteMessage and close the main window
+    LoadCassette, // LoadCassette(reference), saving first
+};
+
+struct CommandLineDecision {
+    CommandLineAction action = CommandLineAction::NoCassette;
+    QString reference; // LoadCassette only: path and start-up command
+};
+
+// The command-line text from the program's arguments (QCoreApplication::arguments(), the
+// program first): the rest joined by spaces, so a path the shell split at its spaces is whole
+// again.
+QString CommandLineText(const QStringList& arguments);
+
+// Decides what the command line asks for. reproductionSwitch and reproductionCommand are the
+// settings reproduction/switch and reproduction/command.
+//
+// A text beginning with '/' is a native path (a stored path never begins so, a file manager or
+// shell passes such paths); it is turned into its stored form first, a start-up command after
+// ".cassette/" kept as it is.
+CommandLineDecision InterpretCommandLine(const QString& commandLine, int reproductionSwitch,
+                                         const QString& reproductionCommand);
+
+} // namespace reelhouse
