@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include "cassette/CassetteReference.h"
 #include "platform/Paths.h"
 
 namespace reelhouse {
@@ -46,6 +47,13 @@ CommandLineDecision InterpretCommandLine(const QString& commandLine, int reprodu
     if (!namesCassette(text))
         return {CommandLineAction::NotCassette, {}};
     return {CommandLineAction::LoadCassette, text};
+}
+
+QString BuildRestartReference(const QString& cassettePath, int side, int audioFile,
+                              MediaTime position, const CommonPaths& common) {
+    QString path = cassettePath;
+    MakeCommonRelative(path, common);
+    return BuildCassetteReference(path, ' ', side, audioFile, position).value_or(QString());
 }
 
 } // namespace reelhouse

@@ -1,6 +1,10 @@
 // The main program's command line: one cassette reference, perhaps in double quotes, or at a
-// start without one, the restart command remembered at the last close.
+// start without one, the restart command remembered at the last close; and the building of
+// that restart command.
 #pragma once
+
+#include "cassette/CommonPath.h"
+#include "cassette/Records.h"
 
 #include <QString>
 #include <QStringList>
@@ -34,5 +38,11 @@ QString CommandLineText(const QStringList& arguments);
 // ".cassette/" kept as it is.
 CommandLineDecision InterpretCommandLine(const QString& commandLine, int reproductionSwitch,
                                          const QString& reproductionCommand);
+
+// The restart command written at close: the cassette path made COMMON PATH-relative, '/', a
+// space (open at the position without playing), the side letter (side 0 'A', 1 'B'), one
+// base-62 digit of the audio file and seven of the position. Empty when a number does not fit.
+QString BuildRestartReference(const QString& cassettePath, int side, int audioFile,
+                              MediaTime position, const CommonPaths& common);
 
 } // namespace reelhouse

@@ -82,3 +82,39 @@ TEST(CommandLineTest, MessageText) {
               QString::fromUtf8("カセットファイル以外のものが渡されました．"
                                 "このソフトはカセットファイルだけを読み込みます．"));
 }
+
+TEST(RestartReferenceTest, CommonRelativePathSideFileAndPosition) {
+    CommonPaths common;
+    common.bases[0] = "D:\\data";
+    common.bases[2] = "E:\\music\\";
+    struct Case {
+        const char* path;
+        int side;
+        int audioFile;
+        MediaTime position;
+        const char* reference;
+    } cases[] = {
+        {"D:\\data\\tapes\\t1.cassette", 0, 1, 754'000'000, "tapes\\t1.cassette/ A100p1hqK"},
+        {"E:\\music\\a\\b.cassette", 1, 61, 0, "2|a\\b.cassette/ Bz0000000"},
+        {"Z:\\elsewhere\\テープ.cassette", 0, 0, 1, "Z:\\elsewhere\\テープ.cassette/ A00000001"},
+        {"d:\\DATA\\x.cassette", 1, 0, 10, "x.cassette/ B0000000A"},
+        // Numbers that do not fit: no reference.
+        {"D:\\data\\x.cassette", 0, 62, 0, ""},
+        {"D:\\data\\x.cassette", 0, 0, -1, ""},
+        {"D:\\data\\x.cassette", 2, 0, 0, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BuildRestartReference(QString::fromUtf8(c.path), c.side, c.audioFile, c.position,
+                                        common),
+                  QString::fromUtf8(c.reference))
+            << c.path;
+}
+
+// What the close writes, the next start reads back through the command-line rules.
+TEST(RestartReferenceTest, NextStartLoadsTheRestartCommand) {
+    const QString reference =
+        BuildRestartReference("Z:\\my tapes\\t1.cassette", 1, 2, 123'000'000, CommonPaths{});
+    const CommandLineDecision decision = InterpretCommandLine(QString(), 1, reference);
+    EXPECT_EQ(decision.action, CommandLineAction::LoadCassette);
+    EXPECT_EQ(decision.reference, "Z:\\my tapes\\t1.cassette/ B2008K5uy");
+}
