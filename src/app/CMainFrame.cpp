@@ -358,7 +358,8 @@ QString CMainFrame::ReloadReference() const {
     const QString path = app_.CassettePathForReference();
     if (!app_.state().graph.usable())
         return path;
-    return app_.CurrentPlaceReference().value_or(path);
+    const QString reference = app_.CurrentPlaceReference();
+    return reference.isEmpty() ? path : reference;
 }
 
 void CMainFrame::ReloadAfterPhaseChange(WorkPhase oldPhase, WorkPhase newPhase) {

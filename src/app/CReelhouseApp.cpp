@@ -4,7 +4,6 @@
 #include "app/CShowFrame.h"
 #include "app/CommandLine.h"
 #include "app/DataFolder.h"
-#include "cassette/CassetteReference.h"
 #include "cassette/CommonPath.h"
 #include "platform/Paths.h"
 #include "platform/Seams.h"
@@ -159,15 +158,14 @@ QString CReelhouseApp::CassettePathForReference() const {
     return path;
 }
 
-std::optional<QString> CReelhouseApp::CurrentPlaceReference() const {
-    return BuildCassetteReference(CassettePathForReference(), u' ', state_->currentSide,
-                                  state_->currentAudioFile, state_->graph.CurrentPosition());
+QString CReelhouseApp::CurrentPlaceReference() const {
+    return BuildRestartReference(state_->cassettePath, state_->currentSide,
+                                 state_->currentAudioFile, state_->graph.CurrentPosition(),
+                                 state_->settings.commonPaths);
 }
 
 QString CReelhouseApp::RestartCommand() const {
-    if (!state_->graphReadable())
-        return QString();
-    return CurrentPlaceReference().value_or(QString());
+    return state_->graphReadable() ? CurrentPlaceReference() : QString();
 }
 
 void CReelhouseApp::SaveSettingsKeys() {

@@ -9,7 +9,6 @@
 
 #include <QObject>
 #include <memory>
-#include <optional>
 
 class QSessionManager;
 
@@ -60,10 +59,10 @@ public:
     void ChooseVisualFolder(QString& setting, const QString& title);
 
     // The loaded cassette path in COMMON PATH-relative form, and with it the reference of the
-    // current place (mode ' ', side, audio file, position); nullopt when a number is out of
+    // current place (mode ' ', side, audio file, position); empty when a number is out of
     // range.
     QString CassettePathForReference() const;
-    std::optional<QString> CurrentPlaceReference() const;
+    QString CurrentPlaceReference() const;
 
 signals:
     // The main frame has closed; the program ends.
