@@ -99,9 +99,13 @@ void CMainFrameView::ClearIndexEditor() {
 }
 
 void CMainFrameView::FillIndexEditor(const IndexItem& item) {
-    c_.artist->setText(item.artist);
-    c_.title->setText(item.title);
-    c_.note->setText(item.note);
+    // Long texts show their beginning.
+    const std::pair<QLineEdit*, const QString*> fields[] = {
+        {c_.artist, &item.artist}, {c_.title, &item.title}, {c_.note, &item.note}};
+    for (const auto& [field, text] : fields) {
+        field->setText(*text);
+        field->setCursorPosition(0);
+    }
     c_.channelsChoice->setCurrentIndex(item.channels);
     c_.stateChoice->setCurrentIndex(item.state);
     c_.linksList->clear();
