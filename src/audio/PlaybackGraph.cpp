@@ -1,0 +1,838 @@
+#include "audio/PlaybackGraph.h"
+
+#include "audio/GstSupport.h"
+#include "audio/PeakingEqualizer.h"
+#include "audio/SampleGrabber.h"
+#include "platform/Paths.h"
+#include "platform/Seams.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QPainter>
+#include <QRegion>
+#include <atomic>
+#include <functional>
+#include <gst/video/video.h>
+#include <mutex>
+
+namespace reelhouse {
+namespace {
+
+constexpr GstClockTime kPrerollTimeout = 20 * GST_SECOND;
+constexpr GstClockTime kSeekTimeout = 5 * GST_SECOND;
+constexpr GstClockTime kNanosecondsPerMediaUnit = 100;
+
+// The messages of a build that cannot go on, by kind (WAV, AC3, MP3, WV).
+const char* const kParserMissing[4] = {
+    "WaveParser filterが登録されていません．",
+    "AC3Filterもffdshow Audio "
+    "Decoderも登録されていません．wavではなくac3を読み込むならば、AC3Filterまたはffdshowのどちらか"
+    "が必要です．",
+    "MP3Parser filter (mpg123dsf) もffdshow Audio "
+    "Decoderも登録されていません．wavではなくmp3を読み込むならば、mpg123dsfまたはffdshowのどちらか"
+    "が必要です．",
+    "WavPack Audio Splitterが登録されていません．wavではなくwv(WavPack)を読み込むならば、WavPack "
+    "Audio SplitterとWavPack Audio Decoderが必要です．",
+};
+const char* const kSecondDecoderMissing[4] = {
+    nullptr,
+    nullptr,
+    "mpg123 filter (mpg123dsf) が登録されていません．",
+    "WavPack Audio Decoderが登録されていません．",
+};
+const char* const kSourceMissing[4] = {
+    "目的のwavファイルが存在しないなどの理由で読み込めません．",
+    "ファイルが読み込めません。目的のac3ファイルが存在しないか、AC3File source "
+    "filterがインストールされていないか、インストールされていてもac3ファイルのパスに日本語が混ざっ"
+    "ていることが考えられます．",
+    "目的のmp3ファイルが存在しないなどの理由で読み込めません．",
+    "目的のwvファイルが存在しないなどの理由で読み込めないか、または、読み込んだwvファイルに合うsour"
+    "ce filterが見つからず拒まれました．",
+};
+
+const QStringList kVideoExtensions = {
+    "AVI", "WMV", "MPEG", "MPG", "VOB",  "FLV", "MP4", "WEBM", "MKV", "DIVX", "ASF", "MPE", "M1V",
+    "M2V", "TP",  "TS",   "MTS", "M2TS", "M2T", "RM",  "RMVB", "OGM", "OGV",  "MQV", "MOV"};
+
+// The text after the last '.', empty when there is none or a '\' follows it.
+QString ExtensionOf(const QString& storedPath) {
+    const qsizetype dot = storedPath.lastIndexOf('.');
+    if (dot < 0 || storedPath.lastIndexOf('\\') > dot)
+        return {};
+    return storedPath.mid(dot + 1);
+}
+
+// Kept here until the cassette layer's AudioFileKindOf is available to this library.
+AudioFileKind KindOfFile(const QString& storedPath) {
+    const QString extension = ExtensionOf(storedPath).toUpper();
+    if (extension == "WAV")
+        return AudioFileKind::Wav;
+    if (extension == "AC3")
+        return AudioFileKind::Ac3;
+    if (extension == "MP3")
+        return AudioFileKind::Mp3;
+    if (extension == "WV")
+        return AudioFileKind::WavPack;
+    return AudioFileKind::Other;
+}
+
+bool IsVideoFile(const QString& storedPath) {
+    return kVideoExtensions.contains(ExtensionOf(storedPath).toUpper());
+}
+
+GstElement* AddTo(GstBin* bin, GstElement* element) {
+    if (!element)
+        return nullptr;
+    if (!gst_bin_add(bin, element)) {
+        gst_object_unref(element);
+        return nullptr;
+    }
+    return element;
+}
+
+GstElement* MakeHelper(const char* factory, const char* name) {
+    GstElement* element = MakeElement(factory, name);
+    if (element)
+        MarkHelper(element);
+    return element;
+}
+
+void AddGhostPad(GstElement* bin, GstElement* inner, const char* padName) {
+    GstPad* target = gst_element_get_static_pad(inner, padName);
+    gst_element_add_pad(bin, gst_ghost_pad_new(padName, target));
+    gst_object_unref(target);
+}
+
+// A bin of elements linked in a row, or null when any factory is missing.
+GstElement* MakeChainBin(const char* name, std::initializer_list<GstElement*> elements) {
+    for (GstElement* element : elements) {
+        if (element)
+            continue;
+        for (GstElement* other : elements)
+            if (other)
+                gst_object_unref(other);
+        return nullptr;
+    }
+    GstElement* bin = gst_bin_new(name);
+    GstElement* previous = nullptr;
+    for (GstElement* element : elements) {
+        gst_bin_add(GST_BIN(bin), element);
+        if (previous)
+            gst_element_link(previous, element);
+        previous = element;
+    }
+    AddGhostPad(bin, *elements.begin(), "sink");
+    AddGhostPad(bin, previous, "src");
+    return bin;
+}
+
+GstElement* SixteenBitPcm(const char* name) {
+    GstElement* filter = MakeElement("capsfilter", name);
+    if (filter) {
+        GstCaps* caps = gst_caps_from_string("audio/x-raw, format=S16LE");
+        g_object_set(filter, "caps", caps, nullptr);
+        gst_caps_unref(caps);
+    }
+    return filter;
+}
+
+// An AC3 decoder delivering 16-bit PCM, as the AC3 filters of the original platform do.
+GstElement* MakeAc3Decoder(const char* name, const char* decoderFactory) {
+    return MakeChainBin(name,
+                        {MakeElement("ac3parse", "parse"), MakeElement(decoderFactory, "decode"),
+                         MakeElement("audioconvert", "convert"), SixteenBitPcm("pcm")});
+}
+
+// The kind's parser, splitter or decoder after the source, falling back for AC3 and MP3.
+GstElement* MakeParser(AudioFileKind kind, bool& fallback) {
+    fallback = false;
+    GstElement* parser = nullptr;
+    switch (kind) {
+    case AudioFileKind::Wav:
+        return MakeElement("wavparse", "WaveParser");
+    case AudioFileKind::Ac3:
+        parser = MakeAc3Decoder("AC3Filter", "a52dec");
+        if (!parser) {
+            fallback = true;
+            parser = MakeAc3Decoder("ffdshow Audio Decoder", "avdec_ac3");
+        }
+        return parser;
+    case AudioFileKind::Mp3:
+        parser = MakeElement("mpegaudioparse", "MP3Parser");
+        if (!parser) {
+            fallback = true;
+            parser = MakeChainBin("ffdshow Audio Decoder", {MakeElement("mpegaudioparse", "parse"),
+                                                            MakeElement("avdec_mp3", "decode")});
+        }
+        return parser;
+    case AudioFileKind::WavPack:
+        return MakeElement("wavpackparse", "WavPack Audio Splitter");
+    case AudioFileKind::Other:
+        break;
+    }
+    return nullptr;
+}
+
+GstElement* MakeSecondDecoder(AudioFileKind kind) {
+    if (kind == AudioFileKind::Mp3)
+        return MakeElement("mpg123audiodec", "mpg123");
+    return MakeElement("wavpackdec", "WavPack Audio Decoder");
+}
+
+GstCaps* OutputCapsOf(GstElement* element) {
+    GstPad* pad = gst_element_get_static_pad(element, "src");
+    if (!pad)
+        return nullptr;
+    GstCaps* caps = gst_pad_query_caps(pad, nullptr);
+    gst_object_unref(pad);
+    return caps;
+}
+
+// Links upstream to downstream; where their formats cannot meet, puts in a decoder from the
+// registry that can (as the original framework's intelligent connect does).
+bool Connect(GstBin* graph, GstElement* upstream, GstElement* downstream) {
+    if (gst_element_link(upstream, downstream))
+        return true;
+    GstCaps* caps = OutputCapsOf(upstream);
+    if (!caps)
+        return false;
+    GList* decoders = gst_element_factory_list_get_elements(
+        GST_ELEMENT_FACTORY_TYPE_DECODER | GST_ELEMENT_FACTORY_TYPE_MEDIA_AUDIO, GST_RANK_MARGINAL);
+    GList* fitting = gst_element_factory_list_filter(decoders, caps, GST_PAD_SINK, FALSE);
+    fitting = g_list_sort(fitting, gst_plugin_feature_rank_compare_func);
+    bool linked = false;
+    for (GList* item = fitting; item && !linked; item = item->next) {
+        auto* factory = GST_ELEMENT_FACTORY(item->data);
+        GstElement* decoder =
+            AddTo(graph,
+                  gst_element_factory_create(factory, gst_element_factory_get_metadata(
+                                                          factory, GST_ELEMENT_METADATA_LONGNAME)));
+        if (!decoder)
+            continue;
+        linked = gst_element_link(upstream, decoder) && gst_element_link(decoder, downstream);
+        if (!linked) {
+            gst_element_unlink(upstream, decoder);
+            gst_bin_remove(graph, decoder);
+        }
+    }
+    gst_plugin_feature_list_free(fitting);
+    gst_plugin_feature_list_free(decoders);
+    gst_caps_unref(caps);
+    return linked;
+}
+
+// The audio output: volume and balance, conversion to what the sink takes, the sink from
+// REELHOUSE_AUDIO_SINK (default autoaudiosink). Behind a tee it starts with its own queue.
+GstElement* MakeAudioRenderer(bool queued, GstElement** gain) {
+    GstElement* sink = MakeBinFromDescription(
+        DescriptionFromEnvironment("REELHOUSE_AUDIO_SINK", "autoaudiosink"), "sink");
+    *gain = MakeElement(kGainFactory, "Volume");
+    GstElement* renderer =
+        queued ? MakeChainBin("Audio Renderer", {MakeElement("queue", "queue"), *gain,
+                                                 MakeElement("audioconvert", "convert"),
+                                                 MakeElement("audioresample", "resample"), sink})
+               : MakeChainBin("Audio Renderer", {*gain, MakeElement("audioconvert", "convert"),
+                                                 MakeElement("audioresample", "resample"), sink});
+    if (!renderer)
+        *gain = nullptr;
+    return renderer;
+}
+
+GstElement* MakeVideoRenderer() {
+    GstElement* sink = MakeBinFromDescription(
+        DescriptionFromEnvironment("REELHOUSE_VIDEO_SINK", "autovideosink"), "sink");
+    return MakeChainBin("VMR9",
+                        {MakeElement("queue", "queue"), MakeElement("videoconvert", "convert"),
+                         MakeElement("videoscale", "scale"), sink});
+}
+
+void ForEachChild(GstElement* bin, const std::function<void(GstElement*)>& fn) {
+    GstIterator* it = gst_bin_iterate_elements(GST_BIN(bin));
+    GValue item = G_VALUE_INIT;
+    bool done = false;
+    while (!done) {
+        switch (gst_iterator_next(it, &item)) {
+        case GST_ITERATOR_OK:
+            fn(GST_ELEMENT(g_value_get_object(&item)));
+            g_value_reset(&item);
+            break;
+        case GST_ITERATOR_RESYNC:
+            gst_iterator_resync(it);
+            break;
+        default:
+            done = true;
+        }
+    }
+    g_value_unset(&item);
+    gst_iterator_free(it);
+}
+
+QString NameOf(GstElement* element) {
+    gchar* name = gst_object_get_name(GST_OBJECT(element));
+    const QString text = QString::fromUtf8(name);
+    g_free(name);
+    return text;
+}
+
+} // namespace
+
+struct PlaybackGraph::Impl {
+    explicit Impl(PlaybackGraph* owner) : owner(owner) {}
+
+    PlaybackGraph* owner;
+    GstElement* pipeline = nullptr;
+    // Elements of the graph, owned by the pipeline.
+    GstElement* source = nullptr;
+    GstElement* parser = nullptr;
+    GstElement* secondDecoder = nullptr;
+    GstElement* equalizer = nullptr;
+    GstElement* channelFilter = nullptr;
+    GstElement* speed = nullptr;
+    GstElement* tee = nullptr;
+    GstElement* grabber = nullptr;
+    GstElement* renderer = nullptr;
+    GstElement* gain = nullptr;
+    GstElement* videoRenderer = nullptr;
+    std::mutex dynamicLinking; // the elements above while automatic rendering adds them
+    bool visual = false;
+
+    MeterTap tap;
+    QRect videoRect;
+    std::atomic<guintptr> windowHandle{0};
+    std::atomic<quint64> generation{0};
+    EqualizerSettings equalizerSettings;
+
+    bool usable = false;
+    bool channelFilterPresent = false;
+    int fileKind = -1;
+    bool pcmMeterFlag = false;
+    TransportState logicalState = TransportState::Stopped;
+    mutable MediaTime lastPosition = 0;
+
+    bool build(const QString& nativePath, const GraphBuildContext& context,
+               bool& loadErrorReported);
+    bool buildFileChain(AudioFileKind kind, const QString& nativePath, bool& loadErrorReported);
+    bool buildAutomatic(const QString& nativePath);
+    GstElement* finishAudio(GstElement* last);
+    bool preroll();
+    void readMeterFormat(VuSource vuSource);
+    void showVideo(const QString& storedPath, VideoWindow* window);
+    void release();
+
+    static GstBusSyncReply OnBusMessage(GstBus*, GstMessage* message, gpointer data);
+    static void OnPadAdded(GstElement*, GstPad* pad, gpointer data);
+    void linkAudioPad(GstPad* pad);
+    void linkVideoPad(GstPad* pad);
+};
+
+bool PlaybackGraph::Impl::build(const QString& nativePath, const GraphBuildContext& context,
+                                bool& loadErrorReported) {
+    usable = false;
+    pcmMeterFlag = false;
+    const QString storedPath = StoredPath(nativePath);
+    const AudioFileKind kind = KindOfFile(storedPath);
+    fileKind = int(kind);
+    visual = context.phase == WorkPhase::Visual;
+    equalizerSettings = context.equalizer;
+    windowHandle = context.videoWindow ? guintptr(context.videoWindow->videoWindowId()) : 0;
+    EnsureGStreamer();
+
+    pipeline = gst_pipeline_new("Filter Graph");
+    GstBus* bus = gst_element_get_bus(pipeline);
+    gst_bus_set_sync_handler(bus, OnBusMessage, this, nullptr);
+    gst_object_unref(bus);
+
+    const bool built = kind == AudioFileKind::Other
+                           ? buildAutomatic(nativePath)
+                           : buildFileChain(kind, nativePath, loadErrorReported);
+    if (!built || !preroll()) {
+        gst_element_set_state(pipeline, GST_STATE_NULL);
+        return false;
+    }
+    usable = true;
+    logicalState = TransportState::Stopped;
+    lastPosition = 0;
+    if (kind == AudioFileKind::Other) {
+        showVideo(storedPath, context.videoWindow);
+    } else {
+        if (context.videoWindow)
+            context.videoWindow->setVideoShown(false);
+        owner->SetEqualizer(equalizerSettings);
+    }
+    readMeterFormat(context.vuSource);
+    return true;
+}
+
+bool PlaybackGraph::Impl::buildFileChain(AudioFileKind kind, const QString& nativePath,
+                                         bool& loadErrorReported) {
+    GstBin* graph = GST_BIN(pipeline);
+    const int k = int(kind);
+    channelFilterPresent = false;
+    if (kind == AudioFileKind::Wav || kind == AudioFileKind::Ac3) {
+        channelFilter = AddTo(graph, MakeElement("panswap", "Panswap"));
+        channelFilterPresent = channelFilter != nullptr;
+    }
+    if (visual)
+        tee = AddTo(graph, MakeElement("tee", "InfTee"));
+
+    bool fallback = false;
+    GstElement* created = MakeParser(kind, fallback);
+    if (!created) {
+        ShowMessage(QString::fromUtf8(kParserMissing[k]), MessageIcon::Warning);
+        loadErrorReported = true;
+        return false;
+    }
+    if (!(parser = AddTo(graph, created)))
+        return false;
+
+    const bool wantsSecond =
+        kind == AudioFileKind::WavPack || (kind == AudioFileKind::Mp3 && !fallback);
+    if (wantsSecond) {
+        secondDecoder = AddTo(graph, MakeSecondDecoder(kind));
+        if (!secondDecoder) {
+            ShowMessage(QString::fromUtf8(kSecondDecoderMissing[k]), MessageIcon::Warning);
+            loadErrorReported = true;
+        }
+    }
+    if (kind != AudioFileKind::Ac3) {
+        equalizer = AddTo(graph, MakeElement(kEqualizerFactory, "ParametricEq"));
+        if (!equalizer)
+            return false;
+        owner->SetEqualizer(equalizerSettings);
+    }
+
+    const QFileInfo file(nativePath);
+    source = file.isFile() && file.isReadable()
+                 ? AddTo(graph, MakeElement("filesrc", "SourceAudio"))
+                 : nullptr;
+    if (!source) {
+        ShowMessage(QString::fromUtf8(kSourceMissing[k]), MessageIcon::Warning);
+        loadErrorReported = true;
+        return false;
+    }
+    g_object_set(source, "location", QFile::encodeName(nativePath).constData(), nullptr);
+
+    if (!Connect(graph, source, parser))
+        return false;
+    GstElement* last = parser;
+    if (secondDecoder) {
+        if (!Connect(graph, parser, secondDecoder))
+            return false;
+        last = secondDecoder;
+    }
+    if (equalizer) {
+        if (!Connect(graph, last, equalizer))
+            return false;
+        last = equalizer;
+    }
+    if (channelFilter) {
+        // Panswap takes 8, 16 and 32-bit integers only; the converter passes others over.
+        GstElement* convert = AddTo(graph, MakeHelper("audioconvert", "Panswap Converter"));
+        if (!convert || !gst_element_link_many(last, convert, channelFilter, nullptr))
+            return false;
+        last = channelFilter;
+    }
+    return finishAudio(last) != nullptr;
+}
+
+// The common end of every audio chain: the tape-speed stage, the tee with the grabber in the
+// visual phase, and the renderer. Returns the renderer, or null when a link failed.
+GstElement* PlaybackGraph::Impl::finishAudio(GstElement* last) {
+    GstBin* graph = GST_BIN(pipeline);
+    speed = AddTo(graph, MakeHelper(kTapeSpeedFactory, "Tape Speed"));
+    if (!speed || !gst_element_link(last, speed))
+        return nullptr;
+    last = speed;
+    if (tee) {
+        if (!gst_element_link(last, tee))
+            return nullptr;
+        grabber = AddTo(graph, MakeSampleGrabber(&tap, true));
+        if (!grabber || !gst_element_link(tee, grabber))
+            return nullptr;
+        last = tee;
+    }
+    renderer = AddTo(graph, MakeAudioRenderer(tee != nullptr, &gain));
+    if (!renderer || !gst_element_link(last, renderer))
+        return nullptr;
+    return renderer;
+}
+
+bool PlaybackGraph::Impl::buildAutomatic(const QString& nativePath) {
+    // Named after the file, as the original framework names its source; the filter list
+    // leaves it out by its ":\".
+    const QByteArray name = StoredPath(nativePath).toUtf8();
+    source = AddTo(GST_BIN(pipeline), MakeElement("uridecodebin", name.constData()));
+    gchar* uri =
+        source ? gst_filename_to_uri(QFile::encodeName(nativePath).constData(), nullptr) : nullptr;
+    if (!uri)
+        return false;
+    g_object_set(source, "uri", uri, nullptr);
+    g_free(uri);
+    g_signal_connect(source, "pad-added", G_CALLBACK(OnPadAdded), this);
+    return true;
+}
+
+void PlaybackGraph::Impl::OnPadAdded(GstElement*, GstPad* pad, gpointer data) {
+    auto* self = static_cast<Impl*>(data);
+    GstCaps* caps = gst_pad_get_current_caps(pad);
+    if (!caps)
+        caps = gst_pad_query_caps(pad, nullptr);
+    const QByteArray media = gst_structure_get_name(gst_caps_get_structure(caps, 0));
+    gst_caps_unref(caps);
+    std::lock_guard lock(self->dynamicLinking);
+    if (media.startsWith("audio/") && !self->renderer)
+        self->linkAudioPad(pad);
+    else if (media.startsWith("video/") && !self->videoRenderer)
+        self->linkVideoPad(pad);
+}
+
+void PlaybackGraph::Impl::linkAudioPad(GstPad* pad) {
+    GstBin* graph = GST_BIN(pipeline);
+    GstElement* convert = AddTo(graph, MakeHelper("audioconvert", "Audio Converter"));
+    if (!convert)
+        return;
+    // The tee held back until now joins only when there is audio to split.
+    if (visual)
+        tee = AddTo(graph, MakeElement("tee", "InfTee"));
+    if (!finishAudio(convert))
+        return;
+    for (GstElement* element : {renderer, grabber, tee, speed, convert})
+        if (element)
+            gst_element_sync_state_with_parent(element);
+    GstPad* sinkPad = gst_element_get_static_pad(convert, "sink");
+    gst_pad_link(pad, sinkPad);
+    gst_object_unref(sinkPad);
+}
+
+void PlaybackGraph::Impl::linkVideoPad(GstPad* pad) {
+    videoRenderer = AddTo(GST_BIN(pipeline), MakeVideoRenderer());
+    if (!videoRenderer)
+        return; // plays without its picture
+    GstElement* overlay = gst_bin_get_by_interface(GST_BIN(videoRenderer), GST_TYPE_VIDEO_OVERLAY);
+    if (overlay) {
+        if (g_object_class_find_property(G_OBJECT_GET_CLASS(overlay), "force-aspect-ratio"))
+            g_object_set(overlay, "force-aspect-ratio", TRUE, nullptr); // letterbox
+        gst_object_unref(overlay);
+    }
+    gst_element_sync_state_with_parent(videoRenderer);
+    GstPad* sinkPad = gst_element_get_static_pad(videoRenderer, "sink");
+    gst_pad_link(pad, sinkPad);
+    gst_object_unref(sinkPad);
+}
+
+bool PlaybackGraph::Impl::preroll() {
+    if (gst_element_set_state(pipeline, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE)
+        return false;
+    const GstStateChangeReturn result =
+        gst_element_get_state(pipeline, nullptr, nullptr, kPrerollTimeout);
+    if (result != GST_STATE_CHANGE_SUCCESS && result != GST_STATE_CHANGE_NO_PREROLL)
+        return false;
+    std::lock_guard lock(dynamicLinking);
+    return renderer || videoRenderer;
+}
+
+void PlaybackGraph::Impl::readMeterFormat(VuSource vuSource) {
+    if (!grabber)
+        return;
+    const GrabbedFormat grabbed = GrabbedFormatOf(grabber);
+    if (!grabbed.known)
+        return;
+    SetCurrentMeterFormat(grabbed.format);
+    tap.setFormat(grabbed.format);
+    pcmMeterFlag = grabbed.pcm;
+    owner->SetMeterCallback(vuSource == VuSource::Playback);
+}
+
+void PlaybackGraph::Impl::showVideo(const QString& storedPath, VideoWindow* window) {
+    if (!window)
+        return;
+    const bool shown = IsVideoFile(storedPath);
+    window->setVideoShown(shown);
+    if (shown) {
+        const QSize size = window->videoClientSize();
+        owner->FitVideo(size.width(), size.height());
+    }
+}
+
+GstBusSyncReply PlaybackGraph::Impl::OnBusMessage(GstBus*, GstMessage* message, gpointer data) {
+    auto* self = static_cast<Impl*>(data);
+    switch (GST_MESSAGE_TYPE(message)) {
+    case GST_MESSAGE_EOS: {
+        PlaybackGraph* owner = self->owner;
+        const quint64 generation = self->generation.load();
+        QMetaObject::invokeMethod(
+            owner,
+            [owner, generation] {
+                if (owner->impl_->generation.load() == generation && owner->impl_->usable)
+                    emit owner->endOfStream();
+            },
+            Qt::QueuedConnection);
+        break;
+    }
+    case GST_MESSAGE_ELEMENT:
+        if (gst_is_video_overlay_prepare_window_handle_message(message) && self->windowHandle)
+            gst_video_overlay_set_window_handle(GST_VIDEO_OVERLAY(GST_MESSAGE_SRC(message)),
+                                                self->windowHandle.load());
+        break;
+    case GST_MESSAGE_ERROR: {
+        GError* error = nullptr;
+        gst_message_parse_error(message, &error, nullptr);
+        g_warning("playback graph: %s", error ? error->message : "error");
+        g_clear_error(&error);
+        break;
+    }
+    default:
+        break;
+    }
+    return GST_BUS_DROP;
+}
+
+void PlaybackGraph::Impl::release() {
+    ++generation;
+    if (pipeline) {
+        tap.attached.store(false);
+        gst_element_set_state(pipeline, GST_STATE_NULL);
+        GstBus* bus = gst_element_get_bus(pipeline);
+        gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
+        gst_object_unref(bus);
+        gst_object_unref(pipeline);
+    }
+    pipeline = source = parser = secondDecoder = equalizer = channelFilter = nullptr;
+    speed = tee = grabber = renderer = gain = videoRenderer = nullptr;
+    videoRect = QRect();
+    usable = false;
+    channelFilterPresent = false;
+    logicalState = TransportState::Stopped;
+    lastPosition = 0;
+}
+
+PlaybackGraph::PlaybackGraph() : impl_(std::make_unique<Impl>(this)) {
+    EnsureGStreamer();
+}
+
+PlaybackGraph::~PlaybackGraph() {
+    impl_->release();
+}
+
+bool PlaybackGraph::BuildPlaybackGraph(const QString& nativePath, const GraphBuildContext& context,
+                                       bool& loadErrorReported) {
+    impl_->release();
+    return impl_->build(nativePath, context, loadErrorReported);
+}
+
+void PlaybackGraph::ReleasePlaybackGraph() {
+    impl_->release();
+}
+
+bool PlaybackGraph::usable() const {
+    return impl_->usable;
+}
+
+bool PlaybackGraph::channelFilterPresent() const {
+    return impl_->channelFilterPresent;
+}
+
+int PlaybackGraph::fileKind() const {
+    return impl_->fileKind;
+}
+
+bool PlaybackGraph::pcmMeterFlag() const {
+    return impl_->pcmMeterFlag;
+}
+
+bool PlaybackGraph::hasGrabber() const {
+    return impl_->grabber != nullptr;
+}
+
+bool PlaybackGraph::meterCallbackAttached() const {
+    return impl_->grabber && impl_->tap.attached.load();
+}
+
+bool PlaybackGraph::hasVideoRenderer() const {
+    return impl_->videoRenderer != nullptr;
+}
+
+TransportState PlaybackGraph::QueryTransportState() const {
+    if (!impl_->usable)
+        return TransportState::None;
+    GstState current = GST_STATE_VOID_PENDING, pending = GST_STATE_VOID_PENDING;
+    const GstStateChangeReturn result =
+        gst_element_get_state(impl_->pipeline, &current, &pending, 0);
+    if (result == GST_STATE_CHANGE_FAILURE)
+        return TransportState::None;
+    // While a change is under way, the state it is going to (an intermediate success).
+    const GstState state =
+        result == GST_STATE_CHANGE_ASYNC && pending != GST_STATE_VOID_PENDING ? pending : current;
+    if (state == GST_STATE_PLAYING)
+        return TransportState::Playing;
+    if (state == GST_STATE_PAUSED && impl_->logicalState == TransportState::Paused)
+        return TransportState::Paused;
+    return TransportState::Stopped;
+}
+
+bool PlaybackGraph::Seek(MediaTime position) {
+    if (!impl_->usable)
+        return false;
+    const gint64 nanoseconds = std::max<MediaTime>(position, 0) * kNanosecondsPerMediaUnit;
+    if (!gst_element_seek_simple(impl_->pipeline, GST_FORMAT_TIME,
+                                 GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
+                                 nanoseconds))
+        return false;
+    gst_element_get_state(impl_->pipeline, nullptr, nullptr, kSeekTimeout);
+    impl_->lastPosition = std::max<MediaTime>(position, 0);
+    return true;
+}
+
+MediaTime PlaybackGraph::CurrentPosition() const {
+    if (!impl_->usable)
+        return 0;
+    gint64 nanoseconds = 0;
+    // Between a flush and the next buffer the sinks cannot tell; keep the last answer.
+    if (gst_element_query_position(impl_->pipeline, GST_FORMAT_TIME, &nanoseconds) &&
+        nanoseconds >= 0)
+        impl_->lastPosition = nanoseconds / gint64(kNanosecondsPerMediaUnit);
+    return impl_->lastPosition;
+}
+
+MediaTime PlaybackGraph::Duration() const {
+    gint64 nanoseconds = 0;
+    if (!impl_->usable ||
+        !gst_element_query_duration(impl_->pipeline, GST_FORMAT_TIME, &nanoseconds) ||
+        nanoseconds < 0)
+        return 0;
+    return nanoseconds / gint64(kNanosecondsPerMediaUnit);
+}
+
+bool PlaybackGraph::Run() {
+    if (!impl_->usable ||
+        gst_element_set_state(impl_->pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
+        return false;
+    impl_->logicalState = TransportState::Playing;
+    return true;
+}
+
+bool PlaybackGraph::Pause() {
+    if (!impl_->usable ||
+        gst_element_set_state(impl_->pipeline, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE)
+        return false;
+    impl_->logicalState = TransportState::Paused;
+    return true;
+}
+
+// The stopped graph stays prerolled (paused) so that it can still seek and report positions.
+bool PlaybackGraph::Stop() {
+    if (!impl_->usable ||
+        gst_element_set_state(impl_->pipeline, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE)
+        return false;
+    impl_->logicalState = TransportState::Stopped;
+    return true;
+}
+
+bool PlaybackGraph::SetRate(double rate) {
+    if (!impl_->usable || !impl_->speed || !(rate > 0))
+        return false;
+    g_object_set(impl_->speed, "rate", std::clamp(rate, 0.05, 20.0), nullptr);
+    return true;
+}
+
+bool PlaybackGraph::SetVolume(int hundredthsOfDb) {
+    if (!impl_->usable || !impl_->gain)
+        return false;
+    g_object_set(impl_->gain, "volume", std::clamp(hundredthsOfDb, -10000, 0), nullptr);
+    return true;
+}
+
+bool PlaybackGraph::SetBalance(int hundredthsOfDb) {
+    if (!impl_->usable || !impl_->gain)
+        return false;
+    g_object_set(impl_->gain, "balance", std::clamp(hundredthsOfDb, -10000, 10000), nullptr);
+    return true;
+}
+
+void PlaybackGraph::SetChannelMode(int mode) {
+    if (!impl_->usable || !impl_->channelFilterPresent ||
+        !g_object_class_find_property(G_OBJECT_GET_CLASS(impl_->channelFilter), "channel-mode"))
+        return;
+    g_object_set(impl_->channelFilter, "channel-mode", mode, nullptr);
+}
+
+void PlaybackGraph::SetMeterCallback(bool on) {
+    if (impl_->grabber)
+        impl_->tap.attached.store(on && impl_->pcmMeterFlag, std::memory_order_release);
+}
+
+void PlaybackGraph::SetEqualizer(const EqualizerSettings& settings) {
+    ApplyEqualizer(settings);
+}
+
+int PlaybackGraph::ApplyEqualizer(const EqualizerSettings& settings) {
+    impl_->equalizerSettings = settings;
+    if (!impl_->equalizer)
+        return 0;
+    const EqualizerParameters p = EqualizerParametersFrom(settings);
+    g_object_set(impl_->equalizer, "frequency", double(p.centerHz), "bandwidth",
+                 double(p.bandwidthSemitones), "gain", double(p.gainDb), nullptr);
+    return 2;
+}
+
+QString PlaybackGraph::ListGraphFilterNames(const QString& text) const {
+    if (!impl_->pipeline)
+        return text;
+    QString result = text;
+    ForEachChild(impl_->pipeline, [&](GstElement* element) {
+        const QString name = NameOf(element);
+        // Names made from a file path (":\" as the second and third characters) are skipped.
+        if (IsHelper(element) || name.mid(1, 2) == QStringLiteral(":\\"))
+            return;
+        result = name + QLatin1Char('\n') + result;
+    });
+    return result;
+}
+
+void PlaybackGraph::FitVideo(int width, int height) {
+    if (!impl_->videoRenderer)
+        return;
+    GstPad* pad = gst_element_get_static_pad(impl_->videoRenderer, "sink");
+    GstCaps* caps = pad ? gst_pad_get_current_caps(pad) : nullptr;
+    GstVideoInfo info;
+    const bool known = caps && gst_video_info_from_caps(&info, caps);
+    if (caps)
+        gst_caps_unref(caps);
+    if (pad)
+        gst_object_unref(pad);
+    if (!known || info.width == 0 || info.height == 0)
+        return;
+    impl_->videoRect = QRect(0, 0, width, height);
+    GstElement* overlay =
+        gst_bin_get_by_interface(GST_BIN(impl_->videoRenderer), GST_TYPE_VIDEO_OVERLAY);
+    if (overlay) {
+        gst_video_overlay_set_render_rectangle(GST_VIDEO_OVERLAY(overlay), 0, 0, width, height);
+        gst_object_unref(overlay);
+    }
+}
+
+void PlaybackGraph::PaintVideoWindow(QPainter& painter, const QRect& clientArea) {
+    QRegion outside(clientArea);
+    if (impl_->videoRenderer) {
+        GstElement* overlay =
+            gst_bin_get_by_interface(GST_BIN(impl_->videoRenderer), GST_TYPE_VIDEO_OVERLAY);
+        if (overlay) {
+            gst_video_overlay_expose(GST_VIDEO_OVERLAY(overlay));
+            gst_object_unref(overlay);
+        }
+        outside -= QRegion(impl_->videoRect);
+    }
+    for (const QRect& rect : outside)
+        painter.fillRect(rect, Qt::black);
+}
+
+QRect PlaybackGraph::videoRectangle() const {
+    return impl_->videoRect;
+}
+
+_GstElement* PipelineOf(const PlaybackGraph& graph) {
+    return graph.impl_->pipeline;
+}
+
+} // namespace reelhouse
