@@ -1,5 +1,6 @@
 #include "cassette/CassetteLoading.h"
 
+#include "app/Settings.h"
 #include "audio/Transport.h"
 #include "cassette/CassetteFiles.h"
 #include "cassette/CassettePaths.h"
@@ -72,6 +73,23 @@ template <typename Write> bool Rewrite(LockedFile& file, Write write) {
 }
 
 } // namespace
+
+EngineSettings EngineSettingsFrom(const Settings& settings, const CommonPaths& commonPaths) {
+    EngineSettings engine;
+    engine.resetVolume = settings.volume;
+    if (settings.reverse >= 0 && settings.reverse <= 2) {
+        engine.reverse = ReverseMode(settings.reverse);
+    }
+    if (settings.pcommandPhase == int(WorkPhase::Visual)) {
+        engine.linkTargetPhase = WorkPhase::Visual;
+    }
+    engine.commonPaths = commonPaths;
+    engine.equalizer = EqualizerSettings{settings.center, settings.bandwidth, settings.gain};
+    if (settings.vuMode >= 0 && settings.vuMode <= 2) {
+        engine.vuSource = VuSource(settings.vuMode);
+    }
+    return engine;
+}
 
 QString LoadedState::currentAudioPath() const {
     if (currentSide < 0 || currentSide > 1) {
@@ -243,21 +261,34 @@ bool CassetteLoader::LoadAudioFile() {
     }
     state_.workLoaded = true;
 
-    state_.beginning = -1;
-    state_.end = -1;
-    ReadCommandFile(CommandFilePath(state_.cassettePath, stored), state_.phase);
+    ReadCurrentCommands();
     const int duration = ToTenths(state_.graph.Duration());
-    if (state_.beginning == -1) {
-        state_.beginning = 0;
-    }
-    if (state_.end == -1) {
-        state_.end = duration;
-    }
     views_.transport.setTimeRange(duration, duration / 10);
     transport_->SetBeginning(state_.beginning, true);
     transport_->SetEnd(state_.end);
 
-    return ReadIndexFile(IndexFilePath(state_.cassettePath, stored), state_.phase);
+    return ReadIndexFile(CurrentIndexFilePath(), state_.phase);
+}
+
+QString CassetteLoader::CurrentCommandFilePath() const {
+    return CommandFilePath(state_.cassettePath, state_.currentAudioPath());
+}
+
+QString CassetteLoader::CurrentIndexFilePath() const {
+    return IndexFilePath(state_.cassettePath, state_.currentAudioPath());
+}
+
+bool CassetteLoader::ReadCurrentCommands() {
+    state_.beginning = -1;
+    state_.end = -1;
+    const bool read = ReadCommandFile(CurrentCommandFilePath(), state_.phase);
+    if (state_.beginning == -1) {
+        state_.beginning = 0;
+    }
+    if (state_.end == -1) {
+        state_.end = ToTenths(state_.graph.Duration());
+    }
+    return read;
 }
 
 bool CassetteLoader::SaveCurrentWork() {
@@ -273,16 +304,15 @@ bool CassetteLoader::SaveWorkOfPhase() {
         ReleaseGraph();
         return true;
     }
-    const QString stored = state_.currentAudioPath();
     bool saved = false;
     switch (state_.phase) {
     case WorkPhase::PitchAdjust:
-        saved = WriteCommandFile(CommandFilePath(state_.cassettePath, stored));
+        saved = WriteCommandFile(CurrentCommandFilePath());
         DiscardIndex();
         break;
     case WorkPhase::IndexCreation:
         DiscardCommands();
-        saved = WriteIndexFile(IndexFilePath(state_.cassettePath, stored));
+        saved = WriteIndexFile(CurrentIndexFilePath());
         break;
     case WorkPhase::PlaybackTest:
     case WorkPhase::Visual:

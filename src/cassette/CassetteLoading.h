@@ -42,6 +42,11 @@ struct EngineSettings {
     VuSource vuSource = VuSource::Playback;
 };
 
+struct Settings;
+// The engine's values from the settings read at start (out-of-range values fall back to the
+// defaults) and the COMMON PATHs.
+EngineSettings EngineSettingsFrom(const Settings& settings, const CommonPaths& commonPaths);
+
 // The application's loaded state.
 struct LoadedState {
     QString cassettePath; // stored form, resolved; empty = no cassette loaded
@@ -188,6 +193,13 @@ public:
     bool ReadCommandFile(const QString& path, WorkPhase phase);
     bool WriteCommandFile(const QString& path);
     void ClearIndex();
+    // The current audio file's command and index files (stored paths).
+    QString CurrentCommandFilePath() const;
+    QString CurrentIndexFilePath() const;
+    // Reads the current audio file's command file in the phase's mode; a BEGINNING left unset
+    // becomes 0 and an END left unset the duration. False when the file could not be read (the
+    // file then plays without commands).
+    bool ReadCurrentCommands();
     // Frees the command list and empties its view.
     void FreeCommandList();
 
