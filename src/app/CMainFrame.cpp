@@ -334,20 +334,13 @@ void CMainFrame::SaveWorkInPlace() {
 void CMainFrame::SaveWorkBeforePhaseChange(WorkPhase oldPhase) {
     LoadedState& state = app_.state();
     CassetteLoader& loader = app_.loader();
-    const QString stored = state.currentAudioPath();
+    // A failed write keeps the list loaded; reading it again would double it.
     if (oldPhase == WorkPhase::PitchAdjust) {
-        const QString path = CommandFilePath(state.cassettePath, stored);
-        // A failed write keeps the list loaded; reading it again would double it.
-        if (loader.WriteCommandFile(path)) {
-            loader.ReadCommandFile(path, oldPhase);
-            if (state.beginning == -1)
-                state.beginning = 0;
-            if (state.end == -1)
-                state.end = ToTenths(state.graph.Duration());
-        }
+        if (loader.WriteCommandFile(loader.CurrentCommandFilePath()))
+            loader.ReadCurrentCommands();
         app_.transport().SyncToPosition(state.graph.CurrentPosition());
     } else if (oldPhase == WorkPhase::IndexCreation) {
-        const QString path = IndexFilePath(state.cassettePath, stored);
+        const QString path = loader.CurrentIndexFilePath();
         if (loader.WriteIndexFile(path))
             loader.ReadIndexFile(path, oldPhase);
         view_->CancelIndexItem();

@@ -76,16 +76,8 @@ void CReelhouseApp::InitialUpdate() {
 }
 
 void CReelhouseApp::ApplySettingsToEngine() {
-    EngineSettings& engine = state_->settings;
-    engine.resetVolume = settings_.volume;
-    engine.reverse = settings_.reverse >= 0 && settings_.reverse <= 2
-                         ? ReverseMode(settings_.reverse)
-                         : ReverseMode::AB;
-    engine.linkTargetPhase = UsablePhase(settings_.pcommandPhase == int(WorkPhase::Visual)
-                                             ? WorkPhase::Visual
-                                             : WorkPhase::PlaybackTest);
-    engine.commonPaths = ReadCommonPaths(*settingsFile_);
-    engine.equalizer = {settings_.center, settings_.bandwidth, settings_.gain};
+    state_->settings = EngineSettingsFrom(settings_, ReadCommonPaths(*settingsFile_));
+    state_->settings.linkTargetPhase = UsablePhase(state_->settings.linkTargetPhase);
     const int phase = settings_.workPhase;
     state_->phase = UsablePhase(phase >= 0 && phase <= 3 ? WorkPhase(phase)
                                                          : WorkPhase::PitchAdjust);
