@@ -125,9 +125,7 @@ bool WriteIndexItem(QIODevice& file, const IndexItem& item) {
     return out.finish();
 }
 
-bool ReadIndexItems(QIODevice& file, QList<IndexItem>& items) {
-    FieldReader in(file);
-    in.skipFormatByte();
+bool ReadIndexRecords(FieldReader& in, QList<IndexItem>& items) {
     for (;;) {
         IndexItem item;
         switch (ReadIndexRecord(in, item)) {
@@ -140,6 +138,12 @@ bool ReadIndexItems(QIODevice& file, QList<IndexItem>& items) {
             break;
         }
     }
+}
+
+bool ReadIndexItems(QIODevice& file, QList<IndexItem>& items) {
+    FieldReader in(file);
+    in.skipFormatByte();
+    return ReadIndexRecords(in, items);
 }
 
 bool WriteIndexItems(QIODevice& file, const QList<IndexItem>& items) {

@@ -37,6 +37,8 @@ bool WriteIndexItems(QIODevice& file, const QList<IndexItem>& items);
 // the end of the data are not added, so a damaged link count cannot make up empty links.
 enum class IndexRecord { Item, EndMark, Failed };
 IndexRecord ReadIndexRecord(FieldReader& in, IndexItem& item);
+// The item records up to the end mark (or the end of the data), appended to the list.
+bool ReadIndexRecords(FieldReader& in, QList<IndexItem>& items);
 
 // Command file: format byte, BEGINNING, END, command records, end record.
 // Reading sets BEGINNING and END (both -1 unless END could be read in full) and appends the

@@ -14,18 +14,22 @@ constexpr qint64 kChunk = 64 * 1024;
 static_assert(kChunk % 2 == 0);
 
 // Appends the UTF-16LE units of data up to a NUL, keeping at most maxChars characters in all.
-// True when nothing more is to be appended (a NUL was met or the limit reached).
+// True when nothing more is to be appended (a NUL was met or the limit reached). The units are
+// copied first and searched in place, where the search is fast and aligned.
 bool appendUnits(QString& text, const char* data, qint64 units, qsizetype maxChars) {
-    qint64 count = 0;
-    while (count < units && (data[2 * count] != 0 || data[2 * count + 1] != 0))
-        ++count;
-    const bool nulMet = count < units;
-    if (maxChars >= 0)
-        count = std::min<qint64>(count, maxChars - text.size());
     const qsizetype old = text.size();
-    text.resize(old + qsizetype(count));
-    qFromLittleEndian<char16_t>(data, qsizetype(count), text.data() + old);
-    return nulMet || (maxChars >= 0 && text.size() >= maxChars);
+    if (old == 0)
+        text = QString(qsizetype(units), Qt::Uninitialized); // most texts: one exact allocation
+    else
+        text.resize(old + qsizetype(units));
+    qFromLittleEndian<char16_t>(data, qsizetype(units), text.data() + old);
+    const qsizetype nul = text.indexOf(QChar(0), old);
+    if (nul >= 0)
+        text.truncate(nul);
+    const bool full = maxChars >= 0 && text.size() >= maxChars;
+    if (full)
+        text.truncate(maxChars);
+    return nul >= 0 || full;
 }
 
 } // namespace

@@ -33,6 +33,8 @@ struct CassetteSide {
     QString title;
     QString image; // empty, a stored path, or '>' and a cassette visual set's name
     QString document;
+
+    friend bool operator==(const CassetteSide&, const CassetteSide&) = default;
 };
 
 struct CassetteRecord {
@@ -40,6 +42,8 @@ struct CassetteRecord {
     QString image;
     QString document;
     std::array<CassetteSide, 2> sides; // 0 = side A, 1 = side B
+
+    friend bool operator==(const CassetteRecord&, const CassetteRecord&) = default;
 };
 
 struct IndexItem {
@@ -50,6 +54,8 @@ struct IndexItem {
     std::int32_t state = 0;    // 0 GOOD ... 6 INFERIOR, 7 blank
     QString note;
     QStringList links;
+
+    friend bool operator==(const IndexItem&, const IndexItem&) = default;
 };
 
 enum class CommandFunction : std::int32_t {
@@ -64,6 +70,8 @@ struct TimedCommand {
     CommandFunction function = CommandFunction::EndMark;
     MediaTime time = 0;
     std::int32_t value = 0;
+
+    friend bool operator==(const TimedCommand&, const TimedCommand&) = default;
 };
 
 // The content of a command file: BEGINNING and END in tenths (-1 = not set) and the commands.
@@ -71,6 +79,8 @@ struct CommandFileData {
     std::int32_t beginning = -1;
     std::int32_t end = -1;
     QList<TimedCommand> commands;
+
+    friend bool operator==(const CommandFileData&, const CommandFileData&) = default;
 };
 
 } // namespace reelhouse

@@ -2,7 +2,8 @@
 // runs readers and writers on memory.
 #pragma once
 
-#include <QBuffer>
+#include "support/MemoryFiles.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QtEndian>
@@ -50,24 +51,10 @@ public:
     QByteArray data;
 };
 
-// Runs a reader over bytes held in memory.
-template <typename Record, typename Reader>
-bool ReadBytes(const QByteArray& bytes, Record& record, Reader reader) {
-    QByteArray copy = bytes;
-    QBuffer buffer(&copy);
-    buffer.open(QIODevice::ReadOnly);
-    return reader(buffer, record);
-}
-
-// Runs a writer into memory and returns the bytes.
+// The bytes a writer writes ("write failed" when it fails, which no expected bytes match).
 template <typename Record, typename Writer>
-QByteArray WriteBytes(const Record& record, Writer writer) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    const bool written = writer(buffer, record);
-    buffer.close();
-    return written ? bytes : QByteArray("write failed");
+QByteArray Written(const Record& record, Writer writer) {
+    return WriteToMemory(record, writer).value_or(QByteArray("write failed"));
 }
 
 } // namespace reelhouse::testing

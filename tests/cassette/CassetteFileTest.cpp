@@ -58,16 +58,6 @@ QByteArray CassetteBytes(const CassetteRecord& cassette,
     return bytes.data;
 }
 
-bool SameSide(const CassetteSide& a, const CassetteSide& b) {
-    return a.audioFiles == b.audioFiles && a.title == b.title && a.image == b.image &&
-           a.document == b.document;
-}
-
-bool SameCassette(const CassetteRecord& a, const CassetteRecord& b) {
-    return a.title == b.title && a.image == b.image && a.document == b.document &&
-           SameSide(a.sides[0], b.sides[0]) && SameSide(a.sides[1], b.sides[1]);
-}
-
 bool IsPrefix(const QString& part, const QString& whole) {
     return whole.startsWith(part);
 }
@@ -75,7 +65,7 @@ bool IsPrefix(const QString& part, const QString& whole) {
 } // namespace
 
 TEST(CassetteFileTest, TapeOneIs107Bytes) {
-    const QByteArray written = WriteBytes(TapeOne(), WriteCassetteFile);
+    const QByteArray written = Written(TapeOne(), WriteCassetteFile);
     EXPECT_EQ(written.size(), 107);
     EXPECT_EQ(written.toHex(' '), CassetteBytes(TapeOne()).toHex(' '));
     EXPECT_EQ(written.left(19).toHex(' '),
@@ -84,25 +74,25 @@ TEST(CassetteFileTest, TapeOneIs107Bytes) {
 
 TEST(CassetteFileTest, WrittenFilesReadBack) {
     for (const CassetteRecord& cassette : {TapeOne(), FullCassette(), CassetteRecord{}}) {
-        const QByteArray written = WriteBytes(cassette, WriteCassetteFile);
+        const QByteArray written = Written(cassette, WriteCassetteFile);
         EXPECT_EQ(written, CassetteBytes(cassette));
         CassetteRecord read;
-        ASSERT_TRUE(ReadBytes(written, read, ReadCassetteFile));
-        EXPECT_TRUE(SameCassette(read, cassette)) << cassette.title.toStdString();
+        ASSERT_TRUE(ReadFromMemory(written, read, ReadCassetteFile));
+        EXPECT_TRUE(read == cassette) << cassette.title.toStdString();
     }
 }
 
 TEST(CassetteFileTest, AnEmptyFileIsAnEmptyCassette) {
     CassetteRecord read = FullCassette();
-    ASSERT_TRUE(ReadBytes(QByteArray(), read, ReadCassetteFile));
-    EXPECT_TRUE(SameCassette(read, CassetteRecord{}));
+    ASSERT_TRUE(ReadFromMemory(QByteArray(), read, ReadCassetteFile));
+    EXPECT_TRUE(read == CassetteRecord{});
 }
 
 TEST(CassetteFileTest, BytesAfterSideBAreIgnored) {
     const QByteArray bytes = CassetteBytes(FullCassette()) + Bytes().text("extra").i32(-5).data;
     CassetteRecord read;
-    ASSERT_TRUE(ReadBytes(bytes, read, ReadCassetteFile));
-    EXPECT_TRUE(SameCassette(read, FullCassette()));
+    ASSERT_TRUE(ReadFromMemory(bytes, read, ReadCassetteFile));
+    EXPECT_TRUE(read == FullCassette());
 }
 
 // A file cut at any byte reads successfully, each text being a beginning of the one written
@@ -112,7 +102,7 @@ TEST(CassetteFileTest, AFileCutAtAnyByteReadsAsFarAsItGoes) {
     const QByteArray bytes = CassetteBytes(full);
     for (qsizetype size = 0; size <= bytes.size(); ++size) {
         CassetteRecord read;
-        ASSERT_TRUE(ReadBytes(bytes.left(size), read, ReadCassetteFile)) << size;
+        ASSERT_TRUE(ReadFromMemory(bytes.left(size), read, ReadCassetteFile)) << size;
         EXPECT_TRUE(IsPrefix(read.title, full.title)) << size;
         EXPECT_TRUE(IsPrefix(read.image, full.image)) << size;
         EXPECT_TRUE(IsPrefix(read.document, full.document)) << size;
@@ -126,7 +116,7 @@ TEST(CassetteFileTest, AFileCutAtAnyByteReadsAsFarAsItGoes) {
             EXPECT_TRUE(IsPrefix(side.document, full.sides[s].document)) << size;
         }
         if (size == bytes.size()) {
-            EXPECT_TRUE(SameCassette(read, full));
+            EXPECT_TRUE(read == full);
         }
     }
 }
@@ -139,7 +129,7 @@ TEST(CassetteFileTest, ANegativeLengthAnywhereFailsTheRead) {
         QByteArray damaged = bytes;
         damaged.replace(offset, 4, Bytes().i32(-2).data);
         CassetteRecord read;
-        EXPECT_FALSE(ReadBytes(damaged, read, ReadCassetteFile)) << offset;
+        EXPECT_FALSE(ReadFromMemory(damaged, read, ReadCassetteFile)) << offset;
     }
 }
 
@@ -147,7 +137,7 @@ TEST(CassetteFileTest, TheRecordKeepsWhatWasReadBeforeAFailure) {
     Bytes bytes;
     bytes.byte(1).text("kept").text("cover.png").i32(-1);
     CassetteRecord read;
-    EXPECT_FALSE(ReadBytes(bytes.data, read, ReadCassetteFile));
+    EXPECT_FALSE(ReadFromMemory(bytes.data, read, ReadCassetteFile));
     EXPECT_EQ(read.title, "kept");
     EXPECT_EQ(read.image, "cover.png");
 }
@@ -158,7 +148,7 @@ TEST(CassetteFileTest, TheLargestLengthReadsWhatIsThere) {
     QByteArray damaged = bytes;
     damaged.replace(lengthOffsets[0], 4, Bytes().i32(0x7fffffff).data);
     CassetteRecord read;
-    ASSERT_TRUE(ReadBytes(damaged, read, ReadCassetteFile));
+    ASSERT_TRUE(ReadFromMemory(damaged, read, ReadCassetteFile));
     EXPECT_EQ(read.title, FullCassette().title); // the text ends at its NUL
     EXPECT_TRUE(read.image.isEmpty());           // everything after it was swallowed
     EXPECT_TRUE(read.sides[1].audioFiles.isEmpty());
@@ -169,7 +159,7 @@ TEST(CassetteFileTest, TextsWithoutNulAndOddLengths) {
     bytes.byte(1).i32(6).units("abc");  // title without a NUL
     bytes.i32(5).units("xy").byte('!'); // image with an odd length
     CassetteRecord read;
-    ASSERT_TRUE(ReadBytes(bytes.data, read, ReadCassetteFile));
+    ASSERT_TRUE(ReadFromMemory(bytes.data, read, ReadCassetteFile));
     EXPECT_EQ(read.title, "abc");
     EXPECT_EQ(read.image, "xy");
     EXPECT_TRUE(read.document.isEmpty());
@@ -185,7 +175,7 @@ TEST(CassetteFileTest, PicturesAndDocumentsKeep260Characters) {
     const QByteArray full = CassetteBytes(cassette);
 
     CassetteRecord read;
-    ASSERT_TRUE(ReadBytes(full, read, ReadCassetteFile));
+    ASSERT_TRUE(ReadFromMemory(full, read, ReadCassetteFile));
     EXPECT_EQ(read.title, cassette.title);
     EXPECT_EQ(read.image, longPath.left(260));
     EXPECT_EQ(read.document, longPath.left(260));
@@ -194,7 +184,7 @@ TEST(CassetteFileTest, PicturesAndDocumentsKeep260Characters) {
     EXPECT_EQ(read.sides[0].audioFiles, cassette.sides[0].audioFiles);
 
     // The writer holds the same limit, so what it writes reads back unchanged.
-    const QByteArray written = WriteBytes(cassette, WriteCassetteFile);
+    const QByteArray written = Written(cassette, WriteCassetteFile);
     EXPECT_EQ(written, CassetteBytes(read));
 }
 
@@ -212,15 +202,15 @@ TEST(CassetteFileTest, PartsReadOneAfterTheOther) {
     EXPECT_EQ(read.document, FullCassette().document);
     EXPECT_TRUE(read.sides[0].audioFiles.isEmpty());
     ASSERT_TRUE(ReadSidesPart(file, read));
-    EXPECT_TRUE(SameCassette(read, FullCassette()));
+    EXPECT_TRUE(read == FullCassette());
 }
 
 TEST(CassetteFileTest, ReadingASideClearsItFirst) {
     CassetteRecord read = FullCassette();
     const QByteArray bytes = Bytes().byte(1).text("t").text("").text("").data;
-    ASSERT_TRUE(ReadBytes(bytes, read, ReadCassetteFile));
-    EXPECT_TRUE(SameSide(read.sides[0], CassetteSide{}));
-    EXPECT_TRUE(SameSide(read.sides[1], CassetteSide{}));
+    ASSERT_TRUE(ReadFromMemory(bytes, read, ReadCassetteFile));
+    EXPECT_TRUE(read.sides[0] == CassetteSide{});
+    EXPECT_TRUE(read.sides[1] == CassetteSide{});
 }
 
 TEST(CassetteFileTest, DeviceErrorsFail) {

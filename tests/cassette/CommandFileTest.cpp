@@ -36,25 +36,13 @@ QByteArray CommandBytes(const CommandFileData& data) {
     return bytes.data;
 }
 
-bool SameCommands(const CommandFileData& a, const CommandFileData& b) {
-    if (a.beginning != b.beginning || a.end != b.end || a.commands.size() != b.commands.size())
-        return false;
-    for (qsizetype i = 0; i < a.commands.size(); ++i) {
-        const TimedCommand& x = a.commands[i];
-        const TimedCommand& y = b.commands[i];
-        if (x.function != y.function || x.time != y.time || x.value != y.value)
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 TEST(CommandFileTest, AFileWithoutCommandsIs37BytesWithA20ByteEndRecord) {
     CommandFileData data;
     data.beginning = 0;
     data.end = 1800;
-    const QByteArray written = WriteBytes(data, WriteCommandFileData);
+    const QByteArray written = Written(data, WriteCommandFileData);
     ASSERT_EQ(written.size(), 37);
     EXPECT_EQ(written.toHex(' '), "01 04 00 00 00 00 00 00 00 04 00 00 00 08 07 00 00"
                                   " 04 00 00 00 00 00 00 00 08 00 00 00 00 00 00 00 00 00 00 00");
@@ -62,11 +50,11 @@ TEST(CommandFileTest, AFileWithoutCommandsIs37BytesWithA20ByteEndRecord) {
 }
 
 TEST(CommandFileTest, WrittenCommandsReadBackInOrder) {
-    const QByteArray written = WriteBytes(SomeCommands(), WriteCommandFileData);
+    const QByteArray written = Written(SomeCommands(), WriteCommandFileData);
     EXPECT_EQ(written.toHex(' '), CommandBytes(SomeCommands()).toHex(' '));
     CommandFileData read;
-    ASSERT_TRUE(ReadBytes(written, read, ReadCommandFileData));
-    EXPECT_TRUE(SameCommands(read, SomeCommands()));
+    ASSERT_TRUE(ReadFromMemory(written, read, ReadCommandFileData));
+    EXPECT_TRUE(read == SomeCommands());
     // the two VOLUME commands of equal time keep their recording order
     EXPECT_EQ(read.commands[1].value, -3000);
     EXPECT_EQ(read.commands[2].value, -10);
@@ -93,7 +81,7 @@ TEST(CommandFileTest, WhatIsMissingReadsAsTheRulesSay) {
     };
     for (const Case& c : cases) {
         CommandFileData read;
-        ASSERT_TRUE(ReadBytes(c.bytes, read, ReadCommandFileData)) << c.what;
+        ASSERT_TRUE(ReadFromMemory(c.bytes, read, ReadCommandFileData)) << c.what;
         EXPECT_EQ(read.beginning, c.beginning) << c.what;
         EXPECT_EQ(read.end, c.end) << c.what;
         EXPECT_EQ(read.commands.size(), c.commands) << c.what;
@@ -105,7 +93,7 @@ TEST(CommandFileTest, AFileCutAtAnyByteReadsAsFarAsItGoes) {
     const QByteArray bytes = CommandBytes(full);
     for (qsizetype size = 0; size <= bytes.size(); ++size) {
         CommandFileData read;
-        ASSERT_TRUE(ReadBytes(bytes.left(size), read, ReadCommandFileData)) << size;
+        ASSERT_TRUE(ReadFromMemory(bytes.left(size), read, ReadCommandFileData)) << size;
         const bool endRead = size >= 1 + 16;
         EXPECT_EQ(read.beginning, endRead ? full.beginning : -1) << size;
         EXPECT_EQ(read.end, endRead ? full.end : -1) << size;
@@ -131,7 +119,7 @@ TEST(CommandFileTest, UnexpectedWidthsFail) {
     };
     for (const Case& c : cases) {
         CommandFileData read;
-        EXPECT_FALSE(ReadBytes(c.bytes, read, ReadCommandFileData)) << c.what;
+        EXPECT_FALSE(ReadFromMemory(c.bytes, read, ReadCommandFileData)) << c.what;
     }
 }
 
@@ -139,8 +127,8 @@ TEST(CommandFileTest, TheWriterLeavesOutEndMarkCommands) {
     CommandFileData data = SomeCommands();
     data.commands.insert(1, Command(CommandFunction::EndMark, 5, 5));
     CommandFileData read;
-    ASSERT_TRUE(ReadBytes(WriteBytes(data, WriteCommandFileData), read, ReadCommandFileData));
-    EXPECT_TRUE(SameCommands(read, SomeCommands()));
+    ASSERT_TRUE(ReadFromMemory(Written(data, WriteCommandFileData), read, ReadCommandFileData));
+    EXPECT_TRUE(read == SomeCommands());
 }
 
 TEST(CommandFileTest, DeviceErrorsFail) {

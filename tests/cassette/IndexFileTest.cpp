@@ -61,23 +61,18 @@ QByteArray IndexBytes(const QList<IndexItem>& items,
     return bytes.data;
 }
 
-bool SameItem(const IndexItem& a, const IndexItem& b) {
-    return a.time == b.time && a.artist == b.artist && a.title == b.title &&
-           a.channels == b.channels && a.state == b.state && a.note == b.note && a.links == b.links;
-}
-
 void ExpectSameItems(const QList<IndexItem>& read, const QList<IndexItem>& expected) {
     ASSERT_EQ(read.size(), expected.size());
     for (qsizetype i = 0; i < read.size(); ++i)
-        EXPECT_TRUE(SameItem(read[i], expected[i])) << i;
+        EXPECT_TRUE(read[i] == expected[i]) << i;
 }
 
 } // namespace
 
 TEST(IndexFileTest, WritesTheBytesOfTheFormat) {
-    const QByteArray written = WriteBytes(SomeItems(), WriteIndexItems);
+    const QByteArray written = Written(SomeItems(), WriteIndexItems);
     EXPECT_EQ(written.toHex(' '), IndexBytes(SomeItems()).toHex(' '));
-    const QByteArray one = WriteBytes(QList<IndexItem>{Item(1, "a", "")}, WriteIndexItems);
+    const QByteArray one = Written(QList<IndexItem>{Item(1, "a", "")}, WriteIndexItems);
     EXPECT_EQ(one.toHex(' '), "01"
                               " 08 00 00 00 01 00 00 00 00 00 00 00"
                               " 04 00 00 00 61 00 00 00"
@@ -87,12 +82,12 @@ TEST(IndexFileTest, WritesTheBytesOfTheFormat) {
                               " 0a 00 00 00 6e 00 6f 00 74 00 65 00 00 00"
                               " 04 00 00 00 00 00 00 00"
                               " 00 00 00 00");
-    EXPECT_EQ(WriteBytes(QList<IndexItem>{}, WriteIndexItems).toHex(' '), "01 00 00 00 00");
+    EXPECT_EQ(Written(QList<IndexItem>{}, WriteIndexItems).toHex(' '), "01 00 00 00 00");
 }
 
 TEST(IndexFileTest, WrittenItemsReadBackInOrder) {
     QList<IndexItem> read;
-    ASSERT_TRUE(ReadBytes(WriteBytes(SomeItems(), WriteIndexItems), read, ReadIndexItems));
+    ASSERT_TRUE(ReadFromMemory(Written(SomeItems(), WriteIndexItems), read, ReadIndexItems));
     ExpectSameItems(read, SomeItems());
 }
 
@@ -100,7 +95,7 @@ TEST(IndexFileTest, EmptyIndexes) {
     for (const QByteArray& bytes :
          {QByteArray(), QByteArray("\x01", 1), QByteArray("\x01\0\0\0\0", 5)}) {
         QList<IndexItem> read;
-        EXPECT_TRUE(ReadBytes(bytes, read, ReadIndexItems)) << bytes.size();
+        EXPECT_TRUE(ReadFromMemory(bytes, read, ReadIndexItems)) << bytes.size();
         EXPECT_TRUE(read.isEmpty()) << bytes.size();
     }
 }
@@ -109,13 +104,13 @@ TEST(IndexFileTest, ItemsWithoutTheEndMarkAreAllRead) {
     QByteArray bytes = IndexBytes(SomeItems());
     bytes.chop(4);
     QList<IndexItem> read;
-    ASSERT_TRUE(ReadBytes(bytes, read, ReadIndexItems));
+    ASSERT_TRUE(ReadFromMemory(bytes, read, ReadIndexItems));
     ExpectSameItems(read, SomeItems());
 }
 
 TEST(IndexFileTest, ReadingAppendsToTheList) {
     QList<IndexItem> read{Item(5, "before", "")};
-    ASSERT_TRUE(ReadBytes(IndexBytes(SomeItems()), read, ReadIndexItems));
+    ASSERT_TRUE(ReadFromMemory(IndexBytes(SomeItems()), read, ReadIndexItems));
     ASSERT_EQ(read.size(), 4);
     EXPECT_EQ(read[0].artist, "before");
 }
@@ -125,7 +120,7 @@ TEST(IndexFileTest, AFileCutAtAnyByteReadsAsFarAsItGoes) {
     const QByteArray bytes = IndexBytes(full);
     for (qsizetype size = 0; size <= bytes.size(); ++size) {
         QList<IndexItem> read;
-        ASSERT_TRUE(ReadBytes(bytes.left(size), read, ReadIndexItems)) << size;
+        ASSERT_TRUE(ReadFromMemory(bytes.left(size), read, ReadIndexItems)) << size;
         ASSERT_LE(read.size(), full.size()) << size;
         for (qsizetype i = 0; i < read.size(); ++i) {
             EXPECT_TRUE(full[i].artist.startsWith(read[i].artist)) << size;
@@ -134,7 +129,7 @@ TEST(IndexFileTest, AFileCutAtAnyByteReadsAsFarAsItGoes) {
             EXPECT_LE(read[i].links.size(), full[i].links.size()) << size;
             // a cut item keeps what it has; the items before it are whole
             if (i + 1 < read.size()) {
-                EXPECT_TRUE(SameItem(read[i], full[i])) << size;
+                EXPECT_TRUE(read[i] == full[i]) << size;
             }
         }
     }
@@ -147,7 +142,7 @@ TEST(IndexFileTest, NegativeTextLengthsFail) {
         QByteArray damaged = bytes;
         damaged.replace(offset, 4, Bytes().i32(-1).data);
         QList<IndexItem> read;
-        EXPECT_FALSE(ReadBytes(damaged, read, ReadIndexItems)) << offset;
+        EXPECT_FALSE(ReadFromMemory(damaged, read, ReadIndexItems)) << offset;
     }
 }
 
@@ -169,7 +164,7 @@ TEST(IndexFileTest, UnexpectedWidthsAndCountsFail) {
     };
     for (const Case& c : cases) {
         QList<IndexItem> read;
-        EXPECT_FALSE(ReadBytes(QByteArray(1, 1) + c.item, read, ReadIndexItems)) << c.what;
+        EXPECT_FALSE(ReadFromMemory(QByteArray(1, 1) + c.item, read, ReadIndexItems)) << c.what;
     }
 }
 
@@ -187,7 +182,7 @@ TEST(IndexFileTest, AHugeLinkCountOnlyReadsTheLinksThatAreThere) {
                                  .text("two")
                                  .data;
     QList<IndexItem> read;
-    ASSERT_TRUE(ReadBytes(bytes, read, ReadIndexItems));
+    ASSERT_TRUE(ReadFromMemory(bytes, read, ReadIndexItems));
     ASSERT_EQ(read.size(), 1);
     EXPECT_EQ(read[0].links, QStringList({"one", "two"}));
     EXPECT_EQ(read[0].state, 7);
@@ -202,7 +197,7 @@ TEST(IndexFileTest, ReadIndexItemReadsOneRecordAndReportsTheEndMark) {
     for (const IndexItem& expected : SomeItems()) {
         IndexItem item;
         ASSERT_TRUE(ReadIndexItem(buffer, item));
-        EXPECT_TRUE(SameItem(item, expected));
+        EXPECT_TRUE(item == expected);
     }
     IndexItem end = Item(3, "x", "y");
     ASSERT_TRUE(ReadIndexItem(buffer, end));
@@ -224,7 +219,7 @@ TEST(IndexFileTest, WriteIndexItemWritesOneRecord) {
 TEST(IndexFileTest, AnItemStoredWithTimeMinusOneIsNotTheEndMark) {
     const QList<IndexItem> items = {Item(-1, "odd", ""), Item(5, "after", "")};
     QList<IndexItem> read;
-    ASSERT_TRUE(ReadBytes(IndexBytes(items), read, ReadIndexItems));
+    ASSERT_TRUE(ReadFromMemory(IndexBytes(items), read, ReadIndexItems));
     ExpectSameItems(read, items);
 }
 

@@ -1,0 +1,299 @@
+// Black-box tests of reelhouse-cli: the built program is run with arguments and its JSON,
+// stderr line, exit status and written files are checked.
+#include "app/AppDataEnvironment.h"
+#include "app/DataFolder.h"
+#include "cassette/CassetteFiles.h"
+#include "platform/IniFile.h"
+#include "support/MemoryFiles.h"
+#include "support/TestFiles.h"
+
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+using namespace reelhouse;
+using namespace reelhouse::testing;
+
+namespace {
+
+struct CliRun {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+CassetteRecord SomeCassette() {
+    CassetteRecord cassette;
+    cassette.title = "カセット \"1\"";
+    cassette.image = "cover.jpg";
+    cassette.sides[0] = {{"side a\\01.wav", "side a\\02.wav"}, "A面", ">blue", "a.txt"};
+    cassette.sides[1] = {{"b.wav"}, "B面", "", "Z:\\docs\\b.txt"};
+    return cassette;
+}
+
+QList<IndexItem> SomeItems() {
+    IndexItem first;
+    first.time = 754'000'000;
+    first.artist = "山下達郎";
+    first.title = "クリスマス・イブ";
+    first.channels = 1;
+    first.state = 6;
+    first.note = "tab\there";
+    first.links = {"tapes\\x.cassette/PB100p1hqK a / b / STEREO GOOD n", "Z:\\notes.txt"};
+    IndexItem second;
+    second.time = 36'000'000'000;
+    return {first, second};
+}
+
+CommandFileData SomeCommands() {
+    CommandFileData data;
+    data.beginning = 12;
+    data.end = 4567;
+    data.commands = {{CommandFunction::Volume, 754'000'000, -3000},
+                     {CommandFunction::ChannelMode, 900'000'000, 3}};
+    return data;
+}
+
+class CliTest : public AppDataEnvironment {
+protected:
+    CliRun Cli(const QStringList& arguments) {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("AppData", appData.path());
+        process.setProcessEnvironment(environment);
+        process.start(REELHOUSE_CLI, arguments);
+        EXPECT_TRUE(process.waitForFinished(60'000));
+        CliRun run;
+        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+        run.out = process.readAllStandardOutput();
+        run.err = process.readAllStandardError();
+        return run;
+    }
+
+    // The output must be one JSON document on one line; returns it re-serialised compactly.
+    QByteArray Json(const CliRun& run) {
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_TRUE(run.err.isEmpty());
+        EXPECT_TRUE(run.out.endsWith('\n'));
+        EXPECT_EQ(run.out.count('\n'), 1);
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(run.out, &error);
+        EXPECT_EQ(error.error, QJsonParseError::NoError) << run.out.toStdString();
+        return run.out.trimmed();
+    }
+
+    void ExpectFailure(const QStringList& arguments) {
+        const CliRun run = Cli(arguments);
+        EXPECT_EQ(run.exitCode, 1) << arguments.join(' ').toStdString();
+        EXPECT_TRUE(run.out.isEmpty()) << arguments.join(' ').toStdString();
+        EXPECT_TRUE(run.err.startsWith("reelhouse-cli: ")) << run.err.toStdString();
+        EXPECT_EQ(run.err.count('\n'), 1) << run.err.toStdString();
+        EXPECT_TRUE(run.err.endsWith('\n'));
+    }
+
+    template <typename Record, typename Writer>
+    QString WriteFile(const QString& name, const Record& record, Writer writer) {
+        const QString path = workDir.filePath(name);
+        EXPECT_TRUE(WriteBytes(path, WriteToMemory(record, writer).value()));
+        return path;
+    }
+
+    void WriteCommonPaths(const char* commonPath, const char* extension2) {
+        QDir().mkpath(DataFolderPath());
+        IniFile ini(SettingsFilePath());
+        ASSERT_TRUE(ini.writeString("initialize", "commonpath", QString::fromUtf8(commonPath)));
+        ASSERT_TRUE(ini.writeString("initialize", "commonpath2", QString::fromUtf8(extension2)));
+    }
+};
+
+} // namespace
+
+TEST_F(CliTest, DumpsACassetteWithKeysInOrder) {
+    const QString path = WriteFile("t.cassette", SomeCassette(), WriteCassetteFile);
+    EXPECT_EQ(
+        Json(Cli({"dump", path})),
+        QString::fromUtf8(
+            R"({"title":"カセット \"1\"","image":"cover.jpg","document":"","sides":[)"
+            R"({"audioFiles":["side a\\01.wav","side a\\02.wav"],"title":"A面","image":">blue","document":"a.txt"},)"
+            R"({"audioFiles":["b.wav"],"title":"B面","image":"","document":"Z:\\docs\\b.txt"}]})")
+            .toUtf8());
+}
+
+TEST_F(CliTest, DumpsAnIndex) {
+    const QString path = WriteFile("t.01.index", SomeItems(), WriteIndexItems);
+    EXPECT_EQ(Json(Cli({"dump", path})),
+              QString::fromUtf8(
+                  R"({"items":[{"time":754000000,"artist":"山下達郎","title":"クリスマス・イブ",)"
+                  R"("channels":1,"state":6,"note":"tab\there","links":[)"
+                  R"("tapes\\x.cassette/PB100p1hqK a / b / STEREO GOOD n","Z:\\notes.txt"]},)"
+                  R"({"time":36000000000,"artist":"","title":"","channels":0,"state":0,"note":"",)"
+                  R"("links":[]}]})")
+                  .toUtf8());
+}
+
+TEST_F(CliTest, DumpsACommandFile) {
+    const QString path = WriteFile("t.01.command", SomeCommands(), WriteCommandFileData);
+    EXPECT_EQ(Json(Cli({"dump", path})), R"({"beginning":12,"end":4567,"commands":[)"
+                                         R"({"function":2,"time":754000000,"value":-3000},)"
+                                         R"({"function":4,"time":900000000,"value":3}]})");
+}
+
+TEST_F(CliTest, FileKindsAreToldByExtensionInAnyCase) {
+    const QString path = WriteFile("T.COMMAND", SomeCommands(), WriteCommandFileData);
+    EXPECT_TRUE(Json(Cli({"dump", path})).startsWith(R"({"beginning":12,)"));
+    const QString empty = workDir.filePath("empty.Index");
+    ASSERT_TRUE(WriteBytes(empty, QByteArray()));
+    EXPECT_EQ(Json(Cli({"dump", empty})), R"({"items":[]})");
+}
+
+// Texts that JSON must escape come out unchanged; a lone surrogate, which UTF-8 cannot hold,
+// is written as an escape.
+TEST_F(CliTest, TextsAreEscaped) {
+    CassetteRecord cassette;
+    cassette.title = QString::fromUtf8("q\"b\\s/ n\n r\r c\x01 🎵");
+    cassette.sides[0].title = QString(QChar(0xd800)) + "x";
+    const QString path = WriteFile("t.cassette", cassette, WriteCassetteFile);
+    const QByteArray json = Json(Cli({"dump", path}));
+    EXPECT_TRUE(
+        json.startsWith(QString::fromUtf8(R"({"title":"q\"b\\s/ n\n r\r c\u0001 🎵",)").toUtf8()))
+        << json.toStdString();
+    EXPECT_TRUE(json.contains(R"("title":"\ud800x")")) << json.toStdString();
+    EXPECT_EQ(QJsonDocument::fromJson(json)["title"].toString(), cassette.title);
+}
+
+// For every file this program writes, rewrite gives the same bytes.
+TEST_F(CliTest, RewriteIsByteIdenticalForWrittenFiles) {
+    CassetteRecord tapeOne;
+    tapeOne.title = "Tape 1";
+    tapeOne.sides[0].audioFiles = {"a.wav"};
+    tapeOne.sides[1].audioFiles = {"b.wav"};
+    CommandFileData noCommands;
+    noCommands.beginning = 0;
+    noCommands.end = 1800;
+    const QStringList files = {
+        WriteFile("tape1.cassette", tapeOne, WriteCassetteFile),
+        WriteFile("some.cassette", SomeCassette(), WriteCassetteFile),
+        WriteFile("empty.cassette", CassetteRecord{}, WriteCassetteFile),
+        WriteFile("t.01.index", SomeItems(), WriteIndexItems),
+        WriteFile("t.02.index", QList<IndexItem>{}, WriteIndexItems),
+        WriteFile("t.01.command", SomeCommands(), WriteCommandFileData),
+        WriteFile("t.02.command", noCommands, WriteCommandFileData),
+    };
+    EXPECT_EQ(ReadBytes(files[0]).size(), 107);
+    EXPECT_EQ(ReadBytes(files.last()).size(), 37);
+    for (const QString& file : files) {
+        const QString out = workDir.filePath("out");
+        Json(Cli({"rewrite", file, out}));
+        EXPECT_EQ(ReadBytes(out), ReadBytes(file)) << file.toStdString();
+    }
+}
+
+// A file written elsewhere (here: cut short and with trailing bytes) is rewritten as the
+// program's writer writes what its reader read.
+TEST_F(CliTest, RewriteWritesWhatWasRead) {
+    const QByteArray full = WriteToMemory(SomeItems(), WriteIndexItems).value();
+    const QString cut = workDir.filePath("cut.index");
+    ASSERT_TRUE(WriteBytes(cut, full.left(full.size() - 4))); // no end mark
+    const QString out = workDir.filePath("out.index");
+    Json(Cli({"rewrite", cut, out}));
+    EXPECT_EQ(ReadBytes(out), full);
+
+    const QString same = workDir.filePath("same.cassette");
+    ASSERT_TRUE(
+        WriteBytes(same, WriteToMemory(SomeCassette(), WriteCassetteFile).value() + "junk"));
+    Json(Cli({"rewrite", same, same}));
+    EXPECT_EQ(ReadBytes(same), WriteToMemory(SomeCassette(), WriteCassetteFile).value());
+}
+
+TEST_F(CliTest, References) {
+    struct Case {
+        const char* reference;
+        const char* json;
+    } cases[] = {
+        {"Z:\\tapes\\t1.cassette", R"({"path":"Z:\\tapes\\t1.cassette"})"},
+        {"tapes\\x.cassette/PA00000000", R"({"path":"tapes\\x.cassette","mode":"P","side":"A",)"
+                                         R"("audioFile":0,"position":0})"},
+        {"2|a\\b.cassette/ Bz00p1hqK 山下 / 曲 / STEREO GOOD ",
+         R"({"path":"2|a\\b.cassette","mode":" ","side":"B","audioFile":61,"position":754000000})"},
+        {"t.cassette/CB1", R"({"path":"t.cassette","mode":"C","side":"B","audioFile":1,)"
+                           R"("position":0})"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Json(Cli({"ref", QString::fromUtf8(c.reference)})), QByteArray(c.json))
+            << c.reference;
+}
+
+TEST_F(CliTest, UndecodableReferencesFail) {
+    for (const char* reference :
+         {"t.cassette/", "t.cassette/P", "t.cassette/PA", "t.cassette/PA0", "t.cassette/PA000p1hq",
+          "t.cassette/PA-00p1hqK", "t.cassette/CB-"})
+        ExpectFailure({"ref", reference});
+}
+
+TEST_F(CliTest, ResolveAndRelativeUseTheSettings) {
+    WriteCommonPaths("D:\\data", "E:\\music\\");
+    struct Case {
+        const char* command;
+        const char* path;
+        const char* result;
+    } cases[] = {
+        {"resolve", "tapes\\x.cassette", "D:\\data\\tapes\\x.cassette"},
+        {"resolve", "2|a\\b.cassette", "E:\\music\\a\\b.cassette"},
+        {"resolve", "3|a\\b.cassette", "3|a\\b.cassette"},
+        {"resolve", "C:\\x", "C:\\x"},
+        {"relative", "D:\\data\\tapes\\x.cassette", "tapes\\x.cassette"},
+        {"relative", "e:\\MUSIC\\a\\b.cassette", "2|a\\b.cassette"},
+        {"relative", "D:\\data", "D:\\data"},
+        {"relative", "C:\\x", "C:\\x"},
+    };
+    for (const auto& c : cases) {
+        QJsonDocument json = QJsonDocument::fromJson(Json(Cli({c.command, c.path})));
+        EXPECT_EQ(json.object().keys(), QStringList{"path"});
+        EXPECT_EQ(json["path"].toString(), QString::fromUtf8(c.result)) << c.command << c.path;
+    }
+}
+
+TEST_F(CliTest, WithoutSettingsPathsStayAsTheyAre) {
+    EXPECT_EQ(Json(Cli({"resolve", "tapes\\x"})), R"({"path":"tapes\\x"})");
+    EXPECT_EQ(Json(Cli({"relative", "D:\\data\\x"})), R"({"path":"D:\\data\\x"})");
+}
+
+TEST_F(CliTest, FailuresPrintOneLineAndExitWith1) {
+    const QString negative = workDir.filePath("bad.cassette");
+    ASSERT_TRUE(WriteBytes(negative, QByteArray("\x01\xfe\xff\xff\xff", 5)));
+    const QString unknown = workDir.filePath("t.txt");
+    ASSERT_TRUE(WriteBytes(unknown, QByteArray()));
+    const QString cassette = WriteFile("ok.cassette", SomeCassette(), WriteCassetteFile);
+    const QString missing = workDir.filePath("missing.index");
+    const QStringList failing[] = {
+        {},
+        {"bogus"},
+        {"dump"},
+        {"dump", missing},
+        {"dump", negative},
+        {"dump", unknown},
+        {"dump", cassette, "extra"},
+        {"rewrite", cassette},
+        {"rewrite", negative, workDir.filePath("out.cassette")},
+        {"rewrite", cassette, workDir.filePath("no/such/folder/out.cassette")},
+        {"ref"},
+        {"resolve"},
+        {"relative", "a", "b"},
+    };
+    for (const QStringList& arguments : failing)
+        ExpectFailure(arguments);
+    EXPECT_FALSE(QFile::exists(workDir.filePath("out.cassette")));
+}
+
+TEST_F(CliTest, HelpAndVersion) {
+    const CliRun help = Cli({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    for (const char* command : {"dump FILE", "rewrite FILE OUT", "ref REFERENCE", "resolve PATH",
+                                "relative PATH", "--help", "--version"})
+        EXPECT_TRUE(help.out.contains(command)) << command;
+    const CliRun version = Cli({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, QByteArray("reelhouse-cli " REELHOUSE_VERSION "\n"));
+}
