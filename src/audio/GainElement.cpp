@@ -20,6 +20,7 @@ struct GainPrivate {
     std::vector<double> start;   // gain per channel when the glide began
     std::vector<double> target;
     int rampDone = kRampFrames;
+    bool fresh = true; // a new stream starts: no glide from what was heard before
 };
 
 struct ReelhouseGain {
@@ -115,7 +116,11 @@ GstFlowReturn TransformInPlace(GstBaseTransform* transform, GstBuffer* buffer) {
     GST_OBJECT_LOCK(self);
     std::vector<double> target = TargetGains(d.volume, d.balance, d.channels);
     GST_OBJECT_UNLOCK(self);
-    if (target != d.target) {
+    if (d.fresh) {
+        d.fresh = false;
+        d.current = d.start = d.target = std::move(target);
+        d.rampDone = kRampFrames;
+    } else if (target != d.target) {
         d.start = d.current;
         d.target = std::move(target);
         d.rampDone = 0;
@@ -134,6 +139,12 @@ GstFlowReturn TransformInPlace(GstBaseTransform* transform, GstBuffer* buffer) {
             frame[c] *= d.current[c];
     });
     return done ? GST_FLOW_OK : GST_FLOW_ERROR;
+}
+
+gboolean SinkEvent(GstBaseTransform* transform, GstEvent* event) {
+    if (GST_EVENT_TYPE(event) == GST_EVENT_FLUSH_STOP)
+        Self(transform)->d->fresh = true;
+    return GST_BASE_TRANSFORM_CLASS(reelhouse_gain_parent_class)->sink_event(transform, event);
 }
 
 void Finalize(GObject* object) {
@@ -165,6 +176,7 @@ void reelhouse_gain_class_init(ReelhouseGainClass* klass) {
     gst_caps_unref(caps);
     GST_AUDIO_FILTER_CLASS(klass)->setup = Setup;
     GST_BASE_TRANSFORM_CLASS(klass)->transform_ip = TransformInPlace;
+    GST_BASE_TRANSFORM_CLASS(klass)->sink_event = SinkEvent;
 }
 
 void reelhouse_gain_init(ReelhouseGain* self) {

@@ -93,7 +93,8 @@ int LevelIndex(const LevelIndexInput& input) {
         return 0;
     const std::int32_t k = input.reversedSlider ? 301 - input.sensitivity : input.sensitivity;
     const std::int32_t q = (k * input.peak) / 10;
-    if (q >= 32767)
+    // Overflow only past full scale: at k = 10 a full-scale peak (32767) still shows image 18.
+    if (q > 32767)
         return kVuImageOverflow;
     // An 8-bit stream that never reaches its middle gives a negative peak: no deflection.
     return q < 0 ? 0 : q / 1725;

@@ -123,7 +123,10 @@ GstElement* MakeChainBin(const char* name, std::initializer_list<GstElement*> el
         previous = element;
     }
     AddGhostPad(bin, *elements.begin(), "sink");
-    AddGhostPad(bin, previous, "src");
+    if (GstPad* last = gst_element_get_static_pad(previous, "src")) {
+        gst_object_unref(last);
+        AddGhostPad(bin, previous, "src");
+    }
     return bin;
 }
 
@@ -174,6 +177,20 @@ GstElement* MakeParser(AudioFileKind kind, bool& fallback) {
     return nullptr;
 }
 
+// What the parser of each kind delivers, for finding a decoder in its place.
+const char* const kStreamCaps[4] = {
+    nullptr, nullptr, "audio/mpeg, mpegversion=(int)1, layer=(int)3", "audio/x-wavpack"};
+
+// A queue behind a frame parser, so that while the graph prerolls the parser reads far enough
+// ahead to estimate the file's duration (it does so only after a second or more of frames).
+GstElement* MakeReadAhead(const char* name) {
+    GstElement* queue = MakeElement("queue", name);
+    if (queue)
+        g_object_set(queue, "max-size-buffers", 0, "max-size-bytes", 0, "max-size-time",
+                     guint64(3 * GST_SECOND), nullptr);
+    return queue;
+}
+
 GstElement* MakeSecondDecoder(AudioFileKind kind) {
     if (kind == AudioFileKind::Mp3)
         return MakeElement("mpg123audiodec", "mpg123");
@@ -190,11 +207,13 @@ GstCaps* OutputCapsOf(GstElement* element) {
 }
 
 // Links upstream to downstream; where their formats cannot meet, puts in a decoder from the
-// registry that can (as the original framework's intelligent connect does).
-bool Connect(GstBin* graph, GstElement* upstream, GstElement* downstream) {
+// registry that can (as the original framework's intelligent connect does). `stream` narrows
+// what upstream delivers when its pad says too little before data flows.
+bool Connect(GstBin* graph, GstElement* upstream, GstElement* downstream,
+             const char* stream = nullptr) {
     if (gst_element_link(upstream, downstream))
         return true;
-    GstCaps* caps = OutputCapsOf(upstream);
+    GstCaps* caps = stream ? gst_caps_from_string(stream) : OutputCapsOf(upstream);
     if (!caps)
         return false;
     GList* decoders = gst_element_factory_list_get_elements(
@@ -210,10 +229,14 @@ bool Connect(GstBin* graph, GstElement* upstream, GstElement* downstream) {
                                                           factory, GST_ELEMENT_METADATA_LONGNAME)));
         if (!decoder)
             continue;
-        linked = gst_element_link(upstream, decoder) && gst_element_link(decoder, downstream);
+        // Decoders may deliver planar samples; a converter makes them what downstream takes.
+        GstElement* convert = AddTo(graph, MakeHelper("audioconvert", nullptr));
+        linked = convert && gst_element_link_many(upstream, decoder, convert, downstream, nullptr);
         if (!linked) {
             gst_element_unlink(upstream, decoder);
             gst_bin_remove(graph, decoder);
+            if (convert)
+                gst_bin_remove(graph, convert);
         }
     }
     gst_plugin_feature_list_free(fitting);
@@ -319,6 +342,7 @@ struct PlaybackGraph::Impl {
     void readMeterFormat(VuSource vuSource);
     void showVideo(const QString& storedPath, VideoWindow* window);
     void release();
+    void refreshPreroll();
 
     static GstBusSyncReply OnBusMessage(GstBus*, GstMessage* message, gpointer data);
     static void OnPadAdded(GstElement*, GstPad* pad, gpointer data);
@@ -416,13 +440,20 @@ bool PlaybackGraph::Impl::buildFileChain(AudioFileKind kind, const QString& nati
     if (!Connect(graph, source, parser))
         return false;
     GstElement* last = parser;
+    if (kind == AudioFileKind::Mp3 && !fallback) {
+        GstElement* readAhead = AddTo(graph, MakeReadAhead("MP3 Read Ahead"));
+        if (!readAhead || !gst_element_link(parser, readAhead))
+            return false;
+        MarkHelper(readAhead);
+        last = readAhead;
+    }
     if (secondDecoder) {
-        if (!Connect(graph, parser, secondDecoder))
+        if (!Connect(graph, last, secondDecoder))
             return false;
         last = secondDecoder;
     }
     if (equalizer) {
-        if (!Connect(graph, last, equalizer))
+        if (!Connect(graph, last, equalizer, kStreamCaps[k]))
             return false;
         last = equalizer;
     }
@@ -588,6 +619,14 @@ GstBusSyncReply PlaybackGraph::Impl::OnBusMessage(GstBus*, GstMessage* message, 
     return GST_BUS_DROP;
 }
 
+// A setting changed while not playing must already hold for the buffer waiting at the sink,
+// the first one heard on the next run: flush it and preroll again where the graph stands.
+void PlaybackGraph::Impl::refreshPreroll() {
+    if (!usable || logicalState == TransportState::Playing)
+        return;
+    owner->Seek(owner->CurrentPosition());
+}
+
 void PlaybackGraph::Impl::release() {
     ++generation;
     if (pipeline) {
@@ -696,9 +735,10 @@ MediaTime PlaybackGraph::CurrentPosition() const {
 }
 
 MediaTime PlaybackGraph::Duration() const {
-    gint64 nanoseconds = 0;
-    if (!impl_->usable ||
-        !gst_element_query_duration(impl_->pipeline, GST_FORMAT_TIME, &nanoseconds) ||
+    if (!impl_->usable)
+        return 0;
+    gint64 nanoseconds = -1;
+    if (!gst_element_query_duration(impl_->pipeline, GST_FORMAT_TIME, &nanoseconds) ||
         nanoseconds < 0)
         return 0;
     return nanoseconds / gint64(kNanosecondsPerMediaUnit);
@@ -733,6 +773,7 @@ bool PlaybackGraph::SetRate(double rate) {
     if (!impl_->usable || !impl_->speed || !(rate > 0))
         return false;
     g_object_set(impl_->speed, "rate", std::clamp(rate, 0.05, 20.0), nullptr);
+    impl_->refreshPreroll();
     return true;
 }
 
@@ -740,6 +781,7 @@ bool PlaybackGraph::SetVolume(int hundredthsOfDb) {
     if (!impl_->usable || !impl_->gain)
         return false;
     g_object_set(impl_->gain, "volume", std::clamp(hundredthsOfDb, -10000, 0), nullptr);
+    impl_->refreshPreroll();
     return true;
 }
 
@@ -747,6 +789,7 @@ bool PlaybackGraph::SetBalance(int hundredthsOfDb) {
     if (!impl_->usable || !impl_->gain)
         return false;
     g_object_set(impl_->gain, "balance", std::clamp(hundredthsOfDb, -10000, 10000), nullptr);
+    impl_->refreshPreroll();
     return true;
 }
 
@@ -755,6 +798,7 @@ void PlaybackGraph::SetChannelMode(int mode) {
         !g_object_class_find_property(G_OBJECT_GET_CLASS(impl_->channelFilter), "channel-mode"))
         return;
     g_object_set(impl_->channelFilter, "channel-mode", mode, nullptr);
+    impl_->refreshPreroll();
 }
 
 void PlaybackGraph::SetMeterCallback(bool on) {
@@ -773,6 +817,7 @@ int PlaybackGraph::ApplyEqualizer(const EqualizerSettings& settings) {
     const EqualizerParameters p = EqualizerParametersFrom(settings);
     g_object_set(impl_->equalizer, "frequency", double(p.centerHz), "bandwidth",
                  double(p.bandwidthSemitones), "gain", double(p.gainDb), nullptr);
+    impl_->refreshPreroll();
     return 2;
 }
 
