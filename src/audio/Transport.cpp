@@ -1,5 +1,6 @@
 #include "audio/Transport.h"
 
+#include "audio/LevelMeter.h"
 #include "cassette/CassetteReference.h"
 #include "platform/Seams.h"
 
@@ -92,7 +93,9 @@ void Transport::KillTimer() {
     lastSliderTenths_ = 0;
 }
 
-void Transport::ClearPeaks() {}
+void Transport::ClearPeaks() {
+    ThePeakLevels().clear();
+}
 
 void Transport::Play() {
     PlaybackGraph& graph = state_.graph;
@@ -157,7 +160,7 @@ void Transport::SeekToTenths(int tenths) {
 
 void Transport::PauseStoppedVideo() {
     PlaybackGraph& graph = state_.graph;
-    if (graph.usable() && graph.fileKind() == int(AudioFileKind::Other) &&
+    if (graph.usable() && graph.hasVideoRenderer() &&
         graph.QueryTransportState() != TransportState::Playing) {
         graph.Pause();
     }
@@ -464,6 +467,9 @@ void Transport::EndOfPlayback(bool tellDubbing) {
 }
 
 bool Transport::SelectSide(int side) {
+    if (side != 0 && side != 1) {
+        return false;
+    }
     if (!state_.cassetteLoaded()) {
         views_.cassette.markSideButton(-1);
         return false;

@@ -197,6 +197,9 @@ bool CassetteLoader::ApplyStartupPosition(const QString& command) {
 }
 
 bool CassetteLoader::LoadSide(int side, const std::optional<QString>& command) {
+    if (side != 0 && side != 1) {
+        return false;
+    }
     state_.currentSide = side;
     const CassetteSide& record = state_.cassette.sides[side];
     views_.cassette.clearAudioFiles();
@@ -231,6 +234,7 @@ bool CassetteLoader::LoadSide(int side, const std::optional<QString>& command) {
 }
 
 bool CassetteLoader::LoadAudioFile() {
+    Q_ASSERT(transport_); // loading audio sets BEGINNING and END through the transport
     state_.noPitch = false;
     const QString stored = state_.currentAudioPath();
     if (stored.isEmpty()) {

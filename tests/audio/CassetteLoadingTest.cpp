@@ -210,6 +210,30 @@ TEST_F(CassetteLoadingTest, NonPcmFileInPitchAdjustMovesToIndexCreation) {
     EXPECT_EQ(e.views.phaseRequests.front(), WorkPhase::IndexCreation);
 }
 
+TEST_F(CassetteLoadingTest, Mp3LoadedInPitchAdjustIsWorkedOnInIndexCreation) {
+    if (!HaveElement("lamemp3enc") || !HaveElement("xingmux")) {
+        GTEST_SKIP() << "no MP3 encoder (lamemp3enc, xingmux) to make the test file";
+    }
+    // With the Xing header an encoder writes, so that the duration is known at once.
+    ASSERT_TRUE(RunPipeline("audiotestsrc num-buffers=40 ! audioconvert ! lamemp3enc ! "
+                            "xingmux ! filesink location=\"" +
+                            folder.native("song.mp3") + "\""));
+    folder.writeCassette({{"song.mp3", 0}}, {{"b0.wav", 1.0}});
+    Engine& e = engine(WorkPhase::PitchAdjust);
+    ASSERT_TRUE(e.load(folder.cassetteStored()));
+    EXPECT_TRUE(messages.texts().isEmpty());
+    EXPECT_TRUE(e.state.noPitch);
+    EXPECT_EQ(e.state.phase, WorkPhase::IndexCreation);
+    EXPECT_EQ(e.views.phaseRequests, QList<WorkPhase>{WorkPhase::IndexCreation});
+    EXPECT_GT(e.state.end, 0);
+    // Its files are open for editing: the index file is written back in this phase.
+    EXPECT_TRUE(QFileInfo::exists(folder.indexNative("song.mp3")));
+    e.state.index.append(Item(Seconds(0.1), "mp3"));
+    e.state.indexModified = true;
+    ASSERT_TRUE(e.loader.SaveCurrentWork());
+    EXPECT_GT(ReadBytes(folder.indexNative("song.mp3")).size(), 5);
+}
+
 TEST_F(CassetteLoadingTest, PitchAdjustSaveWritesTheCommandFileByteForByte) {
     Engine& e = engine(WorkPhase::PitchAdjust);
     ASSERT_TRUE(e.load(folder.cassetteStored()));

@@ -3,6 +3,7 @@
 // messages and keys.
 #pragma once
 
+#include "QtPrinters.h"
 #include "RecordingViews.h"
 #include "ScriptedSeams.h"
 #include "TestFiles.h"
@@ -19,6 +20,7 @@
 #include <QtEndian>
 #include <cmath>
 #include <functional>
+#include <gst/gst.h>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -83,6 +85,42 @@ inline bool WriteWav(const QString& path, double seconds, int sampleRate = 8000,
         }
     }
     return WriteBytes(path, bytes);
+}
+
+inline bool HaveElement(const char* factory) {
+    gst_init(nullptr, nullptr);
+    GstElementFactory* found = gst_element_factory_find(factory);
+    if (found) {
+        gst_object_unref(found);
+    }
+    return found != nullptr;
+}
+
+// Runs a GStreamer pipeline description to its end (to encode a test file); false when an
+// element is missing or the pipeline fails.
+inline bool RunPipeline(const QString& description) {
+    gst_init(nullptr, nullptr);
+    GError* error = nullptr;
+    GstElement* pipeline = gst_parse_launch(description.toUtf8().constData(), &error);
+    if (!pipeline || error) {
+        g_clear_error(&error);
+        if (pipeline) {
+            gst_object_unref(pipeline);
+        }
+        return false;
+    }
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    GstBus* bus = gst_element_get_bus(pipeline);
+    GstMessage* message = gst_bus_timed_pop_filtered(
+        bus, 10 * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+    const bool ended = message && GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS;
+    if (message) {
+        gst_message_unref(message);
+    }
+    gst_object_unref(bus);
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(pipeline);
+    return ended;
 }
 
 template <typename Write> bool WriteWith(const QString& path, Write write) {
@@ -156,6 +194,20 @@ struct Engine {
     CassetteLoader loader{state, views.views()};
     Transport transport{state, views.views(), loader};
 };
+
+// The TIME slider moved by the user: the slider takes the value, then notifies.
+inline void ScrollTime(Engine& e, ScrollCode code, int value,
+                       std::optional<Transport::PageClick> click = std::nullopt) {
+    e.views.timeValue_ = value;
+    e.transport.OnTimeSliderScroll(code, value, click);
+}
+
+// A seek made while the graph plays is followed by the stop a moment later: the position then
+// lies a little after the target.
+inline void ExpectStoppedNear(const Engine& e, MediaTime target) {
+    EXPECT_GE(e.position(), target);
+    EXPECT_LT(e.position(), target + Seconds(0.05));
+}
 
 class EngineTest : public ::testing::Test {
 protected:

@@ -4,6 +4,8 @@
 #include "cassette/CassetteReference.h"
 
 #include <QElapsedTimer>
+#include <gst/app/gstappsink.h>
+#include <gst/audio/audio.h>
 
 namespace reelhouse::testing {
 namespace {
@@ -69,7 +71,7 @@ TEST_F(TransportTest, EndBelowDurationStopsAndRewindsOneTickAfterPassingIt) {
     EXPECT_EQ(e.transportState(), TransportState::Stopped);
     EXPECT_GT(lastPlayingPosition, Seconds(1.5));
     EXPECT_LT(lastPlayingPosition, Seconds(1.6) + Seconds(0.15));
-    EXPECT_EQ(e.position(), Seconds(0.5));
+    ExpectStoppedNear(e, Seconds(0.5));
     EXPECT_EQ(e.views.timeValue(), 5);
     EXPECT_EQ(e.views.timeText, "0:00:00.5");
     EXPECT_FALSE(e.transport.timerRunning());
@@ -230,7 +232,7 @@ TEST_F(ReverseModeTest, AOrBRewindsAndEndsPlayback) {
         ASSERT_TRUE(WaitUntil([&] { return e.views.deck.contains("playbackEnded"); }, 3000));
         EXPECT_EQ(e.state.currentSide, 0);
         EXPECT_EQ(e.transportState(), TransportState::Stopped);
-        EXPECT_EQ(e.position(), 0);
+        ExpectStoppedNear(e, 0);
         EXPECT_FALSE(e.transport.timerRunning());
         EXPECT_EQ(e.views.dubbingNotices, 1);
         engines.clear();
@@ -287,12 +289,107 @@ TEST_F(TransportTest, VolumeCommandIsAppliedByTheFirstTickAtOrBeyondItsTime) {
     };
     e.transport.Play();
     ASSERT_TRUE(WaitUntil([&] { return appliedAt.has_value(); }, 3000));
+    RecordProperty("volume_applied_after_command_ms", int((*appliedAt - commandTime) / 10'000));
     EXPECT_GE(*appliedAt, commandTime);
     // One tick is 100 ms; allow for the timer's lateness on a busy machine.
     EXPECT_LT(*appliedAt, commandTime + Seconds(0.1) + Seconds(0.06));
     EXPECT_EQ(e.views.levelTexts[LevelSlider::Volume], "-1000");
     EXPECT_EQ(e.transport.nextCommand(), 1);
     e.transport.Stop();
+}
+
+// The output samples of a graph whose sink is the "capture" appsink: the peak of every 5 ms
+// block, by the block's position in the file.
+struct OutputBlocks {
+    std::vector<std::pair<MediaTime, float>> peaks;
+
+    void pull(GstElement* appsink) {
+        while (GstSample* sample = gst_app_sink_try_pull_sample(GST_APP_SINK(appsink), 0)) {
+            add(sample);
+            gst_sample_unref(sample);
+        }
+    }
+    void add(GstSample* sample) {
+        GstAudioInfo info;
+        GstBuffer* buffer = gst_sample_get_buffer(sample);
+        const GstSegment* segment = gst_sample_get_segment(sample);
+        if (!buffer || !segment || !gst_audio_info_from_caps(&info, gst_sample_get_caps(sample)) ||
+            !GST_BUFFER_PTS_IS_VALID(buffer)) {
+            return;
+        }
+        GstMapInfo map;
+        gst_buffer_map(buffer, &map, GST_MAP_READ);
+        const auto* samples = reinterpret_cast<const float*>(map.data);
+        const int channels = GST_AUDIO_INFO_CHANNELS(&info);
+        const int rate = GST_AUDIO_INFO_RATE(&info);
+        const std::size_t frames = map.size / (sizeof(float) * channels);
+        const std::size_t block = std::size_t(rate) / 200;
+        for (std::size_t first = 0; first + block <= frames; first += block) {
+            float peak = 0;
+            for (std::size_t i = first * channels; i < (first + block) * channels; ++i) {
+                peak = std::max(peak, std::abs(samples[i]));
+            }
+            const GstClockTime pts =
+                GST_BUFFER_PTS(buffer) + gst_util_uint64_scale_int(first, GST_SECOND, rate);
+            const guint64 streamTime = gst_segment_to_stream_time(segment, GST_FORMAT_TIME, pts);
+            peaks.emplace_back(MediaTime(streamTime / 100), peak);
+        }
+        gst_buffer_unmap(buffer, &map);
+    }
+    float peakBetween(MediaTime from, MediaTime to) const {
+        float peak = 0;
+        for (const auto& [time, value] : peaks) {
+            if (time >= from && time < to) {
+                peak = std::max(peak, value);
+            }
+        }
+        return peak;
+    }
+};
+
+TEST_F(TransportTest, VolumeCommandChangesTheOutputSamplesWithinOneTickOfItsTime) {
+    qputenv("REELHOUSE_AUDIO_SINK",
+            "appsink name=capture caps=audio/x-raw,format=F32LE,layout=interleaved "
+            "sync=true max-buffers=0 drop=false");
+    folder.writeCassette({{"a0.wav", 0}}, {{"b0.wav", 1.0}});
+    ASSERT_TRUE(WriteWav(folder.native("a0.wav"), 2.5, 44100));
+    const MediaTime commandTime = Seconds(1.0);
+    folder.writeCommands("a0.wav", {-1, -1, {{CommandFunction::Volume, commandTime, -1000}}});
+    Engine& e = loaded();
+    GstElement* capture = gst_bin_get_by_name(GST_BIN(PipelineOf(e.state.graph)), "capture");
+    ASSERT_NE(capture, nullptr);
+    placeAt(e, Seconds(0.5));
+    OutputBlocks output;
+    output.pull(capture); // what prerolled before playing
+    output.peaks.clear();
+    e.transport.Play();
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            output.pull(capture);
+            return !output.peaks.empty() && output.peaks.back().first > Seconds(1.6);
+        },
+        4000));
+    e.transport.Stop();
+    gst_object_unref(capture);
+
+    // The default volume (-600) before, -1000 after: 4 dB less.
+    const float before = output.peakBetween(Seconds(0.6), commandTime);
+    const float after = output.peakBetween(Seconds(1.4), Seconds(1.6));
+    ASSERT_GT(before, 0.05f);
+    EXPECT_NEAR(after / before, std::pow(10.0, -400 / 2000.0), 0.01);
+    const float middle = (before + after) / 2;
+    MediaTime changed = -1;
+    for (const auto& [time, peak] : output.peaks) {
+        if (time >= Seconds(0.6) && peak < middle) {
+            changed = time;
+            break;
+        }
+    }
+    ASSERT_GE(changed, 0);
+    RecordProperty("volume_change_after_command_ms", int((changed - commandTime) / 10'000));
+    EXPECT_GE(changed, commandTime);
+    // One tick of 100 ms, the buffer on its way to the sink, and the timer's lateness.
+    EXPECT_LT(changed, commandTime + Seconds(0.1) + Seconds(0.1));
 }
 
 TEST_F(TransportTest, ChannelChangeWithShiftIsRecordedAsKaraoke) {
@@ -382,20 +479,20 @@ TEST_F(TransportTest, BeginningAndEndButtons) {
     folder.writeCassette({{"a0.wav", 2.0}}, {{"b0.wav", 1.0}});
     Engine& e = loaded(WorkPhase::PitchAdjust);
     ASSERT_EQ(e.state.end, 20);
-    e.transport.OnTimeSliderScroll(ScrollCode::ThumbPosition, 15);
+    ScrollTime(e, ScrollCode::ThumbPosition, 15);
     e.transport.WriteBeginning();
     EXPECT_EQ(e.state.beginning, 15);
     EXPECT_EQ(e.views.beginningText, "0:00:01.5");
     EXPECT_EQ(e.views.selectionBegin, 15);
 
     // The TIME slider stays inside BEGINNING...END, so END cannot go below BEGINNING.
-    e.transport.OnTimeSliderScroll(ScrollCode::ThumbPosition, 10);
+    ScrollTime(e, ScrollCode::ThumbPosition, 10);
     EXPECT_EQ(e.views.timeValue(), 15);
     e.transport.WriteEnd();
     EXPECT_EQ(messages.texts(), QStringList{kEndBeforeBeginningMessage});
     EXPECT_EQ(e.state.end, 20);
 
-    e.transport.OnTimeSliderScroll(ScrollCode::ThumbPosition, 18);
+    ScrollTime(e, ScrollCode::ThumbPosition, 18);
     e.transport.WriteEnd();
     EXPECT_EQ(e.state.end, 18);
     EXPECT_EQ(e.views.endText, "0:00:01.8");
@@ -418,7 +515,7 @@ TEST_F(TransportTest, BeginningAndEndButtons) {
     EXPECT_EQ(e.views.timeText, "0:00:01.2");
     // BEGINNING after the thumb likewise.
     e.transport.SetBeginning(5, false);
-    e.transport.OnTimeSliderScroll(ScrollCode::ThumbPosition, 6);
+    ScrollTime(e, ScrollCode::ThumbPosition, 6);
     e.transport.SetBeginning(8, false);
     EXPECT_EQ(e.views.timeValue(), 8);
     EXPECT_EQ(e.position(), Seconds(0.8));
@@ -452,8 +549,7 @@ TEST_F(TransportTest, TimeSliderClampsAndJumpsToTheClickedPoint) {
         {ScrollCode::PageDown, 17, std::nullopt, 15},                   // outside: page step
     };
     for (const Case& c : cases) {
-        e.views.timeValue_ = c.value; // where the slider itself went
-        e.transport.OnTimeSliderScroll(c.code, c.value, c.click);
+        ScrollTime(e, c.code, c.value, c.click);
         EXPECT_EQ(e.views.timeValue(), c.expect);
         EXPECT_EQ(e.position(), MediaTime(c.expect) * kMediaTimePerTenth);
         EXPECT_EQ(e.transport.lastSliderTenths(), c.expect);
@@ -461,15 +557,14 @@ TEST_F(TransportTest, TimeSliderClampsAndJumpsToTheClickedPoint) {
     }
 
     // Dragging seeks and sets the tracking flag but applies no commands until released.
-    e.transport.OnTimeSliderScroll(ScrollCode::ThumbPosition, 5);
-    e.views.timeValue_ = 11;
-    e.transport.OnTimeSliderScroll(ScrollCode::ThumbTrack, 11);
+    ScrollTime(e, ScrollCode::ThumbPosition, 5);
+    ScrollTime(e, ScrollCode::ThumbTrack, 11);
     EXPECT_TRUE(e.transport.tracking());
     EXPECT_EQ(e.position(), Seconds(1.1));
     EXPECT_EQ(e.views.timeText, "0:00:01.1");
     EXPECT_EQ(e.views.levels[LevelSlider::Pitch], 0);
     EXPECT_EQ(e.transport.lastSliderTenths(), 5);
-    e.transport.OnTimeSliderScroll(ScrollCode::ThumbPosition, 11);
+    ScrollTime(e, ScrollCode::ThumbPosition, 11);
     EXPECT_FALSE(e.transport.tracking());
     EXPECT_EQ(e.views.levels[LevelSlider::Pitch], 120);
 }
@@ -504,7 +599,7 @@ TEST_F(TransportTest, WithoutAGraphNothingHappensAndLabelsAreEmpty) {
     e.transport.WriteTimedCommand(CommandFunction::Volume, -100);
     e.transport.WriteBeginning();
     e.transport.SetBeginning(3, true);
-    e.transport.OnTimeSliderScroll(ScrollCode::ThumbPosition, 3);
+    ScrollTime(e, ScrollCode::ThumbPosition, 3);
     e.transport.SyncToPosition(0);
     e.transport.Rewind();
     EXPECT_FALSE(e.transport.timerRunning());
