@@ -25,22 +25,25 @@ const QString kNotCassetteDropped = QStringLiteral(
 const QString kNoAudioFile = QStringLiteral(
     "現在オーディオファイルは読み込まれていません．ですから再生やインデックス作成など、全ての作業は"
     "できません．作業をするには、メニューの[ファイル]からカセットファイルを読み込んでください．");
-const QString kWavSummary = QStringLiteral(
-    "現在オーディオとしてリニアPCMが読み込まれています．このソフトで推奨しているファイルフォーマット"
-    "です．（24bitのリニアPCMには対応していません．）");
-const QString kAc3Summary = QStringLiteral(
-    "現在オーディオとしてac3 (Dolby Digital Audio Code number 3) が読み込まれています．ピッチ調整は、"
-    "AC3Fileを使う場合だけ可能です．AC3 Parser Filterでは失敗します．");
-const QString kMp3Summary = QStringLiteral(
-    "現在オーディオとしてmp3が読み込まれています．このファイル形式ではピッチ調整が不可能なので、[作業"
-    "フェーズ]の[ピッチ調整]は使用不可となります．");
-const QString kWavPackSummary = QStringLiteral(
-    "現在オーディオとしてWavPackが読み込まれています．このファイル形式ではピッチ調整が不可能なので、"
-    "[作業フェーズ]の[ピッチ調整]は使用不可となります．");
+const QString kWavSummary = QStringLiteral("現在オーディオとしてリニアPCMが読み込まれています．この"
+                                           "ソフトで推奨しているファイルフォーマット"
+                                           "です．（24bitのリニアPCMには対応していません．）");
+const QString kAc3Summary =
+    QStringLiteral("現在オーディオとしてac3 (Dolby Digital Audio Code number 3) "
+                   "が読み込まれています．ピッチ調整は、"
+                   "AC3Fileを使う場合だけ可能です．AC3 Parser Filterでは失敗します．");
+const QString kMp3Summary = QStringLiteral("現在オーディオとしてmp3が読み込まれています．このファイ"
+                                           "ル形式ではピッチ調整が不可能なので、[作業"
+                                           "フェーズ]の[ピッチ調整]は使用不可となります．");
+const QString kWavPackSummary =
+    QStringLiteral("現在オーディオとしてWavPackが読み込まれています．このファイル形式ではピッチ調整"
+                   "が不可能なので、"
+                   "[作業フェーズ]の[ピッチ調整]は使用不可となります．");
 const QString kOtherSummary = QStringLiteral(
-    "現在読み込まれているファイルはwav、WavPack、ac3、mp3のどれでもないもの（動画も含む）です。この"
-    "場合、このソフトがどこまで対応できるかは、読み込まれたファイルのフォーマットと、ご使用のPCにイン"
-    "ストールされたコーデックに左右されます．条件が揃った場合だけ再生可能とお考えください．");
+    "現在読み込まれているファイルはwav、WavPack、ac3、mp3のどれでもないもの（動画も含む）です。"
+    "この場合、このソフトがどこまで対応できるかは、読み込まれたファイルのフォーマットと、ご使用の"
+    "PCにインストールされたコーデックに左右されます．条件が揃った場合だけ再生可能とお考えください"
+    "．");
 const QString kPanswapPresent =
     QStringLiteral("\n\nPanswap.dllが登録されているので、モノラル化と左右交換も可能です．");
 const QString kPanswapAbsent =
@@ -50,9 +53,9 @@ const QString kFiltersTail = QStringLiteral("です．");
 const QString kNoFilters = QStringLiteral(
     "filter graph内にDirectShow filtersはありません．\nオーディオファイルが読み込まれていません．");
 const QString kShutdownFailed = QStringLiteral("コンピュータのシャットダウンに失敗しました．");
-const QString kRackVisualNotYet = QStringLiteral(
-    "この機能（カセットラックに引き出しとカセットケースの背を表示してそこからカセットを選ぶ）はまだ実装"
-    "されていません．将来のバージョンをお待ちください．");
+const QString kRackVisualNotYet =
+    QStringLiteral("この機能（カセットラックに引き出しとカセットケースの背を表示してそこから"
+                   "カセットを選ぶ）はまだ実装されていません．将来のバージョンをお待ちください．");
 const QString kDeckFolderTitle =
     QStringLiteral("デッキヴィジュアルデータのあるフォルダを指定してください．");
 const QString kCassetteFolderTitle =
@@ -115,7 +118,6 @@ void CMainFrame::createMenus() {
     createIndexMenu();
     for (QMenu* menu : {menus_.file, menus_.defaults, menus_.phases, menus_.index})
         connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateMenus);
-    UpdateMenus();
 }
 
 void CMainFrame::createFileMenu() {

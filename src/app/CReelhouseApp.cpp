@@ -34,13 +34,14 @@ CReelhouseApp::~CReelhouseApp() {
 bool CReelhouseApp::Start(const QString& commandLine) {
     PrepareDataFolder();
     settingsFile_ = std::make_unique<IniFile>(SettingsFilePath());
-    state_ = std::make_unique<LoadedState>();
-
     showFrame_ = std::make_unique<CShowFrame>();
+    mainFrame_ = std::make_unique<CMainFrame>(*this);
+    // The loaded state brings the playback graph, which waits for GStreamer: made after the
+    // windows, so that GStreamer comes up meanwhile (ProgramStart).
+    state_ = std::make_unique<LoadedState>();
     state_->videoWindow = showFrame_.get();
     showFrame_->SetGraph(&state_->graph);
 
-    mainFrame_ = std::make_unique<CMainFrame>(*this);
     CMainFrameView& view = mainFrame_->view();
     const EngineViews views{view, view, view, view, *mainFrame_, *mainFrame_};
     loader_ = std::make_unique<CassetteLoader>(*state_, views);
@@ -57,8 +58,8 @@ bool CReelhouseApp::Start(const QString& commandLine) {
     ProcessCommandLine(commandLine);
 
     const QRect screen = mainFrame_->screen()->availableGeometry();
-    mainFrame_->move(screen.center() - QPoint(CMainFrame::kSize.width() / 2,
-                                              CMainFrame::kSize.height() / 2));
+    mainFrame_->move(screen.center() -
+                     QPoint(CMainFrame::kSize.width() / 2, CMainFrame::kSize.height() / 2));
     if (state_->phase != WorkPhase::Visual)
         mainFrame_->show();
     return true;
@@ -79,8 +80,8 @@ void CReelhouseApp::ApplySettingsToEngine() {
     state_->settings = EngineSettingsFrom(settings_, ReadCommonPaths(*settingsFile_));
     state_->settings.linkTargetPhase = UsablePhase(state_->settings.linkTargetPhase);
     const int phase = settings_.workPhase;
-    state_->phase = UsablePhase(phase >= 0 && phase <= 3 ? WorkPhase(phase)
-                                                         : WorkPhase::PitchAdjust);
+    state_->phase =
+        UsablePhase(phase >= 0 && phase <= 3 ? WorkPhase(phase) : WorkPhase::PitchAdjust);
 }
 
 void CReelhouseApp::ApplySettingsToView() {

@@ -4,10 +4,11 @@ add_library(reelhouse_app STATIC
     ${CMAKE_CURRENT_LIST_DIR}/CMainFrame.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CReelhouseApp.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CShowFrame.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ProgramStart.cpp
 )
 target_include_directories(reelhouse_app PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(reelhouse_app PUBLIC
-    reelhouse_phaseview reelhouse_engine reelhouse_appdata reelhouse_platform Qt6::Widgets)
+    reelhouse_phaseview reelhouse_engine reelhouse_appdata reelhouse_platform_widgets Qt6::Widgets)
 
 add_executable(reelhouse ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
-target_link_libraries(reelhouse PRIVATE reelhouse_app reelhouse_platform_widgets)
+target_link_libraries(reelhouse PRIVATE reelhouse_app)

@@ -20,13 +20,6 @@ using namespace reelhouse::testing;
 
 namespace {
 
-constexpr MediaTime kSecond = 10'000'000;
-
-void PreparePhase(const UiEnvironment& env, WorkPhase phase) {
-    QDir().mkpath(env.dataFolder());
-    IniFile(env.settingsFile()).writeInt("initialize", "workphase", int(phase));
-}
-
 QStringList Texts(const QMenu& menu) {
     QStringList texts;
     for (QAction* action : menu.actions())
@@ -100,8 +93,8 @@ void MainFrameTest::menusCarryTheirCaptions() {
                           "カセット ファイルを開く(&O)", "", "ラックにカセットを登録する",
                           "ラックからカセットを登録解除する", "ラックからカセットを選ぶ(&R)", "",
                           "ミニラックの新規作成", "ミニラックにカセットを登録する",
-                          "ミニラックからカセットを登録解除する", "ミニラックからカセットを選ぶ", "",
-                          "ダビング(&D)", "", "現在のオーディオファイル情報", "",
+                          "ミニラックからカセットを登録解除する", "ミニラックからカセットを選ぶ",
+                          "", "ダビング(&D)", "", "現在のオーディオファイル情報", "",
                           "アプリケーションの終了(&X)"}));
     // The minirack submenus stand at positions 9, 10 and 11.
     QCOMPARE(m.file->actions()[9]->menu(), m.minirackRegister);
@@ -115,10 +108,10 @@ void MainFrameTest::menusCarryTheirCaptions() {
     QCOMPARE(Texts(*m.defaults->actions()[6]->menu()), (QStringList{"再生テスト", "ヴィジュアル"}));
     QMenu& visual = *m.defaults->actions()[9]->menu();
     QCOMPARE(Texts(visual),
-             (QStringList{"デッキヴィジュアルデータの場所...", "カセットヴィジュアルデータの場所...",
-                          "ラックヴィジュアルデータの場所...",
-                          "デフォルトのカセットヴィジュアルデータ...", "", "EJECTで呼び出すラック",
-                          "カセットの色を少し暗く", "リンク先表示"}));
+             (QStringList{
+                 "デッキヴィジュアルデータの場所...", "カセットヴィジュアルデータの場所...",
+                 "ラックヴィジュアルデータの場所...", "デフォルトのカセットヴィジュアルデータ...",
+                 "", "EJECTで呼び出すラック", "カセットの色を少し暗く", "リンク先表示"}));
     QCOMPARE(Texts(*visual.actions()[5]->menu()),
              (QStringList{"メイン カセットラック", "ミニラック"}));
     QCOMPARE(Texts(*visual.actions()[6]->menu()),
@@ -144,10 +137,10 @@ void MainFrameTest::laterEntriesAreShownButNotOffered() {
     }
     for (QMenu* submenu : {m.minirackRegister, m.minirackUnregister, m.minirackChoose})
         QVERIFY(!submenu->isEnabled());
-    for (QAction* entry : {m.openCassette, m.summary, m.filters, m.exit, m.commonPath,
-                           m.commonPathExtensions, m.restartSwitch, m.deckFolder,
-                           m.cassetteFolder, m.rackFolder, m.defaultCassette, m.phase[0],
-                           m.phase[1], m.phase[2], m.linkPhasePlaybackTest})
+    for (QAction* entry :
+         {m.openCassette, m.summary, m.filters, m.exit, m.commonPath, m.commonPathExtensions,
+          m.restartSwitch, m.deckFolder, m.cassetteFolder, m.rackFolder, m.defaultCassette,
+          m.phase[0], m.phase[1], m.phase[2], m.linkPhasePlaybackTest})
         QVERIFY2(entry->isEnabled(), qPrintable(entry->text()));
 }
 
@@ -194,9 +187,8 @@ void MainFrameTest::menuMarksFollowSettings() {
 }
 
 void MainFrameTest::indexCreationToPitchAdjustKeepsPlace() {
-    UiEnvironment env;
-    PreparePhase(env, WorkPhase::IndexCreation);
-    const DemoCassette demo = MakeDemoCassette(env.work() + "/tapes");
+    UiEnvironment env(WorkPhase::IndexCreation);
+    const DemoCassette& demo = env.demo();
     RunningApp run(demo.path);
     AddItem(run, 5 * kSecond, "kept");
     const int generation = run.state().graphGeneration;
@@ -206,16 +198,15 @@ void MainFrameTest::indexCreationToPitchAdjustKeepsPlace() {
     QCOMPARE(run.state().graph.CurrentPosition(), 5 * kSecond);
     QCOMPARE(run.controls().timeLabel->text(), QStringLiteral("0:00:05.0"));
     // The index was written on leaving, and both files stay held against other editors.
-    QCOMPARE(ReadFileBytes(demo.indexFile("a1.wav")), IndexFileBytes({Item(5 * kSecond, "kept")}));
+    QCOMPARE(ReadBytes(demo.indexFile("a1.wav")), IndexFileBytes({Item(5 * kSecond, "kept")}));
     QVERIFY(!EditableByOthers(demo.indexFile("a1.wav")));
     QVERIFY(!EditableByOthers(demo.commandFile("a1.wav")));
     QVERIFY(run.controls().commandsList->isVisible());
 }
 
 void MainFrameTest::playbackTestToIndexCreationReloadsAtSamePlace() {
-    UiEnvironment env;
-    PreparePhase(env, WorkPhase::PlaybackTest);
-    const DemoCassette demo = MakeDemoCassette(env.work() + "/tapes");
+    UiEnvironment env(WorkPhase::PlaybackTest);
+    const DemoCassette& demo = env.demo();
     RunningApp run(demo.path);
     run.controls().audioFiles->setCurrentRow(1);
     QCOMPARE(run.state().currentAudioFile, 1);
@@ -237,8 +228,7 @@ void MainFrameTest::playbackTestToIndexCreationReloadsAtSamePlace() {
 }
 
 void MainFrameTest::indexWidthsBelongToIndexCreation() {
-    UiEnvironment env;
-    PreparePhase(env, WorkPhase::IndexCreation);
+    UiEnvironment env(WorkPhase::IndexCreation);
     {
         RunningApp run;
         CTTNListCtrl& list = *run.controls().indexList;
@@ -268,43 +258,39 @@ void MainFrameTest::indexWidthsBelongToIndexCreation() {
 }
 
 void MainFrameTest::nothingIsLostOnPhaseSwitch() {
-    UiEnvironment env;
-    PreparePhase(env, WorkPhase::IndexCreation);
-    const DemoCassette demo = MakeDemoCassette(env.work() + "/tapes");
+    UiEnvironment env(WorkPhase::IndexCreation);
+    const DemoCassette& demo = env.demo();
     RunningApp run(demo.path);
     AddItem(run, 3 * kSecond, "one");
     run.frame().SwitchWorkPhase(WorkPhase::PlaybackTest);
-    QCOMPARE(ReadFileBytes(demo.indexFile("a1.wav")), IndexFileBytes({Item(3 * kSecond, "one")}));
+    QCOMPARE(ReadBytes(demo.indexFile("a1.wav")), IndexFileBytes({Item(3 * kSecond, "one")}));
     QCOMPARE(run.controls().indexList->topLevelItemCount(), 1);
     run.frame().SwitchWorkPhase(WorkPhase::PitchAdjust);
     QTest::mouseClick(run.controls().volumeWrite, Qt::LeftButton);
     const MediaTime at = run.state().graph.CurrentPosition();
     run.frame().SwitchWorkPhase(WorkPhase::PlaybackTest);
-    QCOMPARE(ReadFileBytes(demo.commandFile("a1.wav")),
+    QCOMPARE(ReadBytes(demo.commandFile("a1.wav")),
              CommandFileBytes(0, 120, {{CommandFunction::Volume, at, -600}}));
-    QCOMPARE(ReadFileBytes(demo.indexFile("a1.wav")), IndexFileBytes({Item(3 * kSecond, "one")}));
+    QCOMPARE(ReadBytes(demo.indexFile("a1.wav")), IndexFileBytes({Item(3 * kSecond, "one")}));
 }
 
 void MainFrameTest::nothingIsLostOnSideAndFileSwitch() {
-    UiEnvironment env;
-    PreparePhase(env, WorkPhase::IndexCreation);
-    const DemoCassette demo = MakeDemoCassette(env.work() + "/tapes");
+    UiEnvironment env(WorkPhase::IndexCreation);
+    const DemoCassette& demo = env.demo();
     RunningApp run(demo.path);
     AddItem(run, kSecond, "a1 item");
     run.controls().audioFiles->setCurrentRow(1);
-    QCOMPARE(ReadFileBytes(demo.indexFile("a1.wav")), IndexFileBytes({Item(kSecond, "a1 item")}));
+    QCOMPARE(ReadBytes(demo.indexFile("a1.wav")), IndexFileBytes({Item(kSecond, "a1 item")}));
     AddItem(run, 2 * kSecond, "a2 item");
     run.controls().sideB->click();
     QCOMPARE(run.state().currentSide, 1);
-    QCOMPARE(ReadFileBytes(demo.indexFile("a2.wav")),
-             IndexFileBytes({Item(2 * kSecond, "a2 item")}));
+    QCOMPARE(ReadBytes(demo.indexFile("a2.wav")), IndexFileBytes({Item(2 * kSecond, "a2 item")}));
     QVERIFY(env.messages.shown.empty());
 }
 
 void MainFrameTest::nothingIsLostOnLoadFailureElsewhere() {
-    UiEnvironment env;
-    PreparePhase(env, WorkPhase::IndexCreation);
-    const DemoCassette demo = MakeDemoCassette(env.work() + "/tapes");
+    UiEnvironment env(WorkPhase::IndexCreation);
+    const DemoCassette& demo = env.demo();
     CassetteRecord broken;
     broken.sides[0].audioFiles = {QStringLiteral("missing.wav")};
     QVERIFY(WriteCassette(env.work() + "/broken.cassette", broken));
@@ -314,33 +300,32 @@ void MainFrameTest::nothingIsLostOnLoadFailureElsewhere() {
     run.frame().menus().openCassette->trigger();
     QVERIFY(run.waitClosed());
     QCOMPARE(env.messages.texts().size(), 1);
-    QCOMPARE(ReadFileBytes(demo.indexFile("a1.wav")),
+    QCOMPARE(ReadBytes(demo.indexFile("a1.wav")),
              IndexFileBytes({Item(4 * kSecond, "before the failure")}));
     // The failure is never reopened at the next start.
     QCOMPARE(IniFile(env.settingsFile()).readInt("reproduction", "switch", 1), 0);
 }
 
 void MainFrameTest::endOfSessionSavesSettingsAndWork() {
-    UiEnvironment env;
-    PreparePhase(env, WorkPhase::IndexCreation);
-    const DemoCassette demo = MakeDemoCassette(env.work() + "/tapes");
+    UiEnvironment env(WorkPhase::IndexCreation);
+    const DemoCassette& demo = env.demo();
     RunningApp run(demo.path);
     AddItem(run, 2 * kSecond, "first");
     run.frame().menus().links[1]->trigger();
     run.app().OnEndSession();
     QCOMPARE(IniFile(env.settingsFile()).readInt("visual", "links", 0), 1);
-    QCOMPARE(ReadFileBytes(demo.indexFile("a1.wav")), IndexFileBytes({Item(2 * kSecond, "first")}));
+    QCOMPARE(ReadBytes(demo.indexFile("a1.wav")), IndexFileBytes({Item(2 * kSecond, "first")}));
     // The session may go on: the index stays loaded and held.
     QVERIFY(!EditableByOthers(demo.indexFile("a1.wav")));
     AddItem(run, 6 * kSecond, "second");
     QVERIFY(run.close());
-    QCOMPARE(ReadFileBytes(demo.indexFile("a1.wav")),
+    QCOMPARE(ReadBytes(demo.indexFile("a1.wav")),
              IndexFileBytes({Item(2 * kSecond, "first"), Item(6 * kSecond, "second")}));
 }
 
 void MainFrameTest::openDialogRemembersFolder() {
     UiEnvironment env;
-    const DemoCassette demo = MakeDemoCassette(env.work() + "/tapes");
+    const DemoCassette& demo = env.demo();
     {
         RunningApp run;
         env.dialogs.paths.push_back(demo.path);
@@ -354,12 +339,13 @@ void MainFrameTest::openDialogRemembersFolder() {
         QCOMPARE(run.controls().cassetteFileName->text(), QStringLiteral("t1.cassette"));
         QVERIFY(run.close());
     }
-    QCOMPARE(IniFile(env.settingsFile()).readString("openfile", "cassette"), StoredPath(demo.folder));
+    QCOMPARE(IniFile(env.settingsFile()).readString("openfile", "cassette"),
+             StoredPath(demo.folder));
 }
 
 void MainFrameTest::droppedFilesLoadOnlyCassettes() {
     UiEnvironment env;
-    const DemoCassette demo = MakeDemoCassette(env.work() + "/tapes");
+    const DemoCassette& demo = env.demo();
     QVERIFY(QFile::copy(demo.path, demo.folder + "/UPPER.CASSETTE"));
     RunningApp run;
     run.frame().DropFiles({demo.folder + "/a1.wav", demo.path});
@@ -374,17 +360,18 @@ void MainFrameTest::droppedFilesLoadOnlyCassettes() {
 
 void MainFrameTest::audioFileSummaryAndFilterList() {
     UiEnvironment env;
-    const DemoCassette demo = MakeDemoCassette(env.work() + "/tapes");
+    const DemoCassette& demo = env.demo();
     RunningApp run;
     run.frame().menus().summary->trigger();
     run.frame().menus().filters->trigger();
-    QCOMPARE(env.messages.texts(),
-             (QStringList{QStringLiteral("現在オーディオファイルは読み込まれていません．ですから再生"
-                                         "やインデックス作成など、全ての作業はできません．作業をす"
-                                         "るには、メニューの[ファイル]からカセットファイルを読み込"
-                                         "んでください．"),
-                          QStringLiteral("filter graph内にDirectShow filtersはありません．\nオーデ"
-                                         "ィオファイルが読み込まれていません．")}));
+    QCOMPARE(
+        env.messages.texts(),
+        (QStringList{QStringLiteral("現在オーディオファイルは読み込まれていません．ですから再生"
+                                    "やインデックス作成など、全ての作業はできません．作業をす"
+                                    "るには、メニューの[ファイル]からカセットファイルを読み込"
+                                    "んでください．"),
+                     QStringLiteral("filter graph内にDirectShow filtersはありません．\nオーデ"
+                                    "ィオファイルが読み込まれていません．")}));
     for (const RecordedMessage& message : env.messages.shown)
         QCOMPARE(message.icon, MessageIcon::Information);
 
@@ -458,7 +445,7 @@ void MainFrameTest::visualDataMenus() {
 void MainFrameTest::videoWindowClickPlaysAndStops() {
     UiEnvironment env;
     env.useRealTimeSink();
-    const DemoCassette demo = MakeDemoCassette(env.work() + "/tapes");
+    const DemoCassette& demo = env.demo();
     RunningApp run(demo.path);
     CShowFrame& video = run.app().showFrame();
     QTest::mouseClick(&video, Qt::LeftButton);

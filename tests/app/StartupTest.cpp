@@ -1,5 +1,6 @@
 // Start-up and close-down of the whole program: settings, the command line, the restart
 // reference, start-up commands, load failures.
+#include "TestFiles.h"
 #include "UiTestKit.h"
 #include "app/CShowFrame.h"
 #include "app/CommandLine.h"
@@ -132,7 +133,7 @@ void StartupTest::mp3OnCommandLineEndsProgram() {
 
 void StartupTest::restartReferenceReopensAtSavedPlace() {
     UiEnvironment env;
-    const DemoCassette demo = MakeDemoCassette(env.work() + "/tapes");
+    const DemoCassette& demo = env.demo();
     MediaTime position = 0;
     {
         RunningApp run(demo.path);
@@ -166,7 +167,7 @@ void StartupTest::restartReferenceReopensAtSavedPlace() {
 void StartupTest::playReferenceSwitchesPhaseBeforeLoading() {
     UiEnvironment env;
     env.useRealTimeSink();
-    const DemoCassette demo = MakeDemoCassette(env.work() + "/tapes");
+    const DemoCassette& demo = env.demo();
     RunningApp run(Reference(demo.stored, 'P', 0, 1, 30'000'000));
     run.settle(100);
     QVERIFY(env.messages.shown.empty());
@@ -182,7 +183,7 @@ void StartupTest::playReferenceSwitchesPhaseBeforeLoading() {
 
 void StartupTest::playReferenceSwitchesPhaseEvenWhenLoadFails() {
     UiEnvironment env;
-    const DemoCassette demo = MakeDemoCassette(env.work() + "/tapes");
+    const DemoCassette& demo = env.demo();
     RunningApp run(Reference(demo.stored, 'P', 0, 5, 0)); // side A has 2 files
     QVERIFY(run.waitClosed());
     QCOMPARE(run.state().phase, WorkPhase::PlaybackTest);
@@ -194,7 +195,7 @@ void StartupTest::playReferenceSwitchesPhaseEvenWhenLoadFails() {
 
 void StartupTest::positionEqualToDurationIsAccepted() {
     UiEnvironment env;
-    const DemoCassette demo = MakeDemoCassette(env.work() + "/tapes");
+    const DemoCassette& demo = env.demo();
     const MediaTime duration = 12 * 10'000'000LL;
     RunningApp run(Reference(demo.stored, ' ', 0, 0, duration));
     QVERIFY(env.messages.shown.empty());
@@ -205,7 +206,7 @@ void StartupTest::positionEqualToDurationIsAccepted() {
 
 void StartupTest::positionBeyondDurationIsRefused() {
     UiEnvironment env;
-    const DemoCassette demo = MakeDemoCassette(env.work() + "/tapes");
+    const DemoCassette& demo = env.demo();
     RunningApp run(Reference(demo.stored, ' ', 0, 0, 12 * 10'000'000LL + 1));
     QVERIFY(run.waitClosed());
     QCOMPARE(env.messages.texts(), QStringList{kPositionBeyond});
@@ -245,13 +246,8 @@ void StartupTest::sideWithoutAudioFilesClosesProgram() {
 }
 
 void StartupTest::secondInstanceIsRefusedWhileFirstEdits() {
-    UiEnvironment env;
-    const DemoCassette demo = MakeDemoCassette(env.work() + "/tapes");
-    {
-        IniFile ini(env.settingsFile());
-        QDir().mkpath(env.dataFolder());
-        ini.writeInt("initialize", "workphase", 1);
-    }
+    UiEnvironment env(WorkPhase::IndexCreation);
+    const DemoCassette& demo = env.demo();
     RunningApp first(demo.path);
     QVERIFY(env.messages.shown.empty());
     QVERIFY(first.state().indexFile.isOpen());

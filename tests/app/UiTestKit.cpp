@@ -1,6 +1,7 @@
 #include "UiTestKit.h"
 
 #include "cassette/CassetteFiles.h"
+#include "platform/IniFile.h"
 #include "platform/Paths.h"
 
 #include <QApplication>
@@ -149,11 +150,6 @@ QByteArray CommandFileBytes(int beginning, int end, const QList<TimedCommand>& c
     return out.bytes();
 }
 
-QByteArray ReadFileBytes(const QString& nativePath) {
-    QFile file(nativePath);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 QString DemoCassette::indexFile(const QString& audioName) const {
     const QString base = QFileInfo(path).completeBaseName();
     return folder + '/' + base + '.' + QFileInfo(audioName).completeBaseName() + ".index";
@@ -188,6 +184,17 @@ UiEnvironment::UiEnvironment() {
     savedDirectory_ = QDir::currentPath();
     qputenv("AppData", QFile::encodeName(appData_.path()));
     QDir::setCurrent(work_.path());
+}
+
+UiEnvironment::UiEnvironment(WorkPhase phase) : UiEnvironment() {
+    QDir().mkpath(dataFolder());
+    IniFile(settingsFile()).writeInt("initialize", "workphase", int(phase));
+}
+
+const DemoCassette& UiEnvironment::demo() {
+    if (!demo_)
+        demo_ = MakeDemoCassette(work() + QStringLiteral("/tapes"));
+    return *demo_;
 }
 
 UiEnvironment::~UiEnvironment() {

@@ -12,8 +12,11 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
+#include <optional>
 
 namespace reelhouse::testing {
+
+inline constexpr MediaTime kSecond = 10'000'000;
 
 // 16-bit PCM with a 440 Hz tone. At 8000 Hz one sample is 1250 media-time units, so every
 // duration is exact.
@@ -25,13 +28,12 @@ bool WriteCassette(const QString& nativePath, const CassetteRecord& cassette);
 // Index and command file contents, encoded field by field here (not by the program).
 QByteArray IndexFileBytes(const QList<IndexItem>& items);
 QByteArray CommandFileBytes(int beginning, int end, const QList<TimedCommand>& commands);
-QByteArray ReadFileBytes(const QString& nativePath);
 
 // A cassette in a folder: side A with a1.wav and a2.wav, side B with b1.wav, 12 s each.
 struct DemoCassette {
-    QString folder; // native
-    QString path;   // native path of the .cassette file
-    QString stored; // its stored form
+    QString folder;                                      // native
+    QString path;                                        // native path of the .cassette file
+    QString stored;                                      // its stored form
     QString indexFile(const QString& audioName) const;   // native
     QString commandFile(const QString& audioName) const; // native
 };
@@ -42,6 +44,8 @@ DemoCassette MakeDemoCassette(const QString& folder, const QString& name = QStri
 class UiEnvironment {
 public:
     UiEnvironment();
+    // Starts the program in a work phase (the saved workphase setting).
+    explicit UiEnvironment(WorkPhase phase);
     ~UiEnvironment();
     UiEnvironment(const UiEnvironment&) = delete;
     UiEnvironment& operator=(const UiEnvironment&) = delete;
@@ -53,6 +57,8 @@ public:
     QString work() const { return work_.path(); }
     QString dataFolder() const;
     QString settingsFile() const;
+    // The demo cassette in <work>/tapes, made on first use.
+    const DemoCassette& demo();
 
     ScriptedMessages messages;
     ScriptedDialogs dialogs;
@@ -65,6 +71,7 @@ private:
     QTemporaryDir work_;
     QByteArray savedAppData_;
     QByteArray savedSink_;
+    std::optional<DemoCassette> demo_;
     QString savedDirectory_;
 };
 

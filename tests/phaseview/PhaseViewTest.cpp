@@ -13,9 +13,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QInputMethodEvent>
 #include <QDir>
 #include <QGroupBox>
+#include <QInputMethodEvent>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
@@ -25,13 +25,6 @@ using namespace reelhouse;
 using namespace reelhouse::testing;
 
 namespace {
-
-constexpr MediaTime kSecond = 10'000'000;
-
-void PreparePhase(const UiEnvironment& env, WorkPhase phase) {
-    QDir().mkpath(env.dataFolder());
-    IniFile(env.settingsFile()).writeInt("initialize", "workphase", int(phase));
-}
 
 QAction* Item(QMenu& menu, const QString& text) {
     for (QAction* action : menu.actions())
@@ -194,8 +187,7 @@ void PhaseViewTest::controlsCarryTheirCaptions() {
     QCOMPARE(static_cast<QGroupBox*>(run.controls().reverseBox)->title(),
              QStringLiteral("REVERSE MODE"));
     PhaseViewControls& c = run.controls();
-    const QStringList indexHeaders{"TIME",  "ARTIST", "TITLE", "CHANNELS",
-                                   "STATE", "NOTE",   "LINKS"};
+    const QStringList indexHeaders{"TIME", "ARTIST", "TITLE", "CHANNELS", "STATE", "NOTE", "LINKS"};
     for (int column = 0; column < indexHeaders.size(); ++column)
         QCOMPARE(c.indexList->headerItem()->text(column), indexHeaders[column]);
     QCOMPARE(c.commandsList->headerItem()->text(0), QStringLiteral("TIME"));
@@ -210,8 +202,8 @@ void PhaseViewTest::controlsCarryTheirCaptions() {
     for (int i = 0; i < c.stateChoice->count(); ++i)
         states << c.stateChoice->itemText(i);
     QCOMPARE(channels, (QStringList{"STEREO", "MONO", ""}));
-    QCOMPARE(states, (QStringList{"GOOD", "HI-FI", "NORMAL", "AVERAGE", "PARTIAL", "BAD",
-                                  "INFERIOR", ""}));
+    QCOMPARE(states,
+             (QStringList{"GOOD", "HI-FI", "NORMAL", "AVERAGE", "PARTIAL", "BAD", "INFERIOR", ""}));
     QCOMPARE(c.indexList->toolTipWidth(), 400);
     QCOMPARE(c.linksList->toolTipWidth(), 750);
     QCOMPARE(c.pitchSlider->minimum(), -400);
@@ -273,7 +265,7 @@ void PhaseViewTest::phaseLayoutShowsGroupsAndPlacesIndexList() {
 
 void PhaseViewTest::layoutIsTidyInEveryPhase() {
     UiEnvironment env;
-    const DemoCassette demo = MakeDemoCassette(env.work() + "/tapes");
+    const DemoCassette& demo = env.demo();
     RunningApp run(demo.path);
     CMainFrameView& view = run.view();
     const QString snapshots = qEnvironmentVariable("REELHOUSE_SNAPSHOT_DIR");
@@ -302,20 +294,18 @@ void PhaseViewTest::layoutIsTidyInEveryPhase() {
 }
 
 void PhaseViewTest::editorEnablingFollowsEditorState() {
-    UiEnvironment env;
-    PreparePhase(env, WorkPhase::IndexCreation);
-    const DemoCassette demo = MakeDemoCassette(env.work() + "/tapes");
+    UiEnvironment env(WorkPhase::IndexCreation);
+    const DemoCassette& demo = env.demo();
     RunningApp run(demo.path);
     PhaseViewControls& c = run.controls();
     auto editorEnabled = [&] {
-        return QList<bool>{c.newLocator->isEnabled(),   c.locatorTime->isEnabled(),
-                           c.channelsChoice->isEnabled(), c.stateChoice->isEnabled(),
-                           c.writeLocator->isEnabled(), c.cancelLocator->isEnabled(),
-                           c.artist->isEnabled(),       c.linksList->isEnabled(),
-                           c.artistCaption->isEnabled()};
+        return QList<bool>{
+            c.newLocator->isEnabled(),  c.locatorTime->isEnabled(),  c.channelsChoice->isEnabled(),
+            c.stateChoice->isEnabled(), c.writeLocator->isEnabled(), c.cancelLocator->isEnabled(),
+            c.artist->isEnabled(),      c.linksList->isEnabled(),    c.artistCaption->isEnabled()};
     };
-    QCOMPARE(editorEnabled(), (QList<bool>{true, false, false, false, false, false, false, false,
-                                           false}));
+    QCOMPARE(editorEnabled(),
+             (QList<bool>{true, false, false, false, false, false, false, false, false}));
     QCOMPARE(c.linksList->topLevelItemCount(), 1);
     QCOMPARE(c.linksList->topLevelItem(0)->text(0), QStringLiteral(" NEW LINK "));
     QTest::mouseClick(c.newLocator, Qt::LeftButton);
@@ -323,8 +313,8 @@ void PhaseViewTest::editorEnablingFollowsEditorState() {
     QCOMPARE(c.locatorTime->text(), QStringLiteral("0:00:00.0"));
     QVERIFY(!c.artist->isReadOnly());
     QTest::mouseClick(c.cancelLocator, Qt::LeftButton);
-    QCOMPARE(editorEnabled(), (QList<bool>{true, false, false, false, false, false, false, false,
-                                           false}));
+    QCOMPARE(editorEnabled(),
+             (QList<bool>{true, false, false, false, false, false, false, false, false}));
     QCOMPARE(c.locatorTime->text(), QString());
     QVERIFY(!run.state().editedItem);
 
@@ -339,9 +329,8 @@ void PhaseViewTest::editorEnablingFollowsEditorState() {
 }
 
 void PhaseViewTest::newItemsAreWrittenInTimeOrder() {
-    UiEnvironment env;
-    PreparePhase(env, WorkPhase::IndexCreation);
-    const DemoCassette demo = MakeDemoCassette(env.work() + "/tapes");
+    UiEnvironment env(WorkPhase::IndexCreation);
+    const DemoCassette& demo = env.demo();
     {
         RunningApp run(demo.path);
         PhaseViewControls& c = run.controls();
@@ -355,9 +344,9 @@ void PhaseViewTest::newItemsAreWrittenInTimeOrder() {
         QCOMPARE(c.indexList->topLevelItemCount(), 3);
         QCOMPARE(RowTexts(*c.indexList, 0),
                  (QStringList{"0:00:00.0", "First", "", "MONO", "BAD", "", "0件"}));
-        QCOMPARE(RowTexts(*c.indexList, 1),
-                 (QStringList{"0:00:05.0", "山下達郎", "クリスマス・イブ", "MONO", "BAD", "FM",
-                              "0件"}));
+        QCOMPARE(
+            RowTexts(*c.indexList, 1),
+            (QStringList{"0:00:05.0", "山下達郎", "クリスマス・イブ", "MONO", "BAD", "FM", "0件"}));
         QCOMPARE(RowTexts(*c.indexList, 2).mid(0, 3),
                  (QStringList{"0:00:10.0", "ARTIST 2", "TITLE 2"}));
         QVERIFY(run.state().indexModified);
@@ -367,16 +356,15 @@ void PhaseViewTest::newItemsAreWrittenInTimeOrder() {
     const QList<IndexItem> expected{Item(0, "First", "", 1, 5),
                                     Item(5 * kSecond, "山下達郎", "クリスマス・イブ", 1, 5, "FM"),
                                     Item(10 * kSecond, "ARTIST 2", "TITLE 2", 1, 5)};
-    QCOMPARE(ReadFileBytes(demo.indexFile("a1.wav")), IndexFileBytes(expected));
+    QCOMPARE(ReadBytes(demo.indexFile("a1.wav")), IndexFileBytes(expected));
     const IniFile ini(env.settingsFile());
     QCOMPARE(ini.readInt("initialize", "combochannels", 0), 1);
     QCOMPARE(ini.readInt("initialize", "combostate", 0), 5);
 }
 
 void PhaseViewTest::newLocatorAtExistingTimeOffersToEdit() {
-    UiEnvironment env;
-    PreparePhase(env, WorkPhase::IndexCreation);
-    const DemoCassette demo = MakeDemoCassette(env.work() + "/tapes");
+    UiEnvironment env(WorkPhase::IndexCreation);
+    const DemoCassette& demo = env.demo();
     RunningApp run(demo.path);
     PhaseViewControls& c = run.controls();
     run.app().transport().ShowPosition(5 * kSecond);
@@ -410,9 +398,8 @@ void PhaseViewTest::newLocatorAtExistingTimeOffersToEdit() {
 }
 
 void PhaseViewTest::editingKeepsTimeAndPlace() {
-    UiEnvironment env;
-    PreparePhase(env, WorkPhase::IndexCreation);
-    const DemoCassette demo = MakeDemoCassette(env.work() + "/tapes");
+    UiEnvironment env(WorkPhase::IndexCreation);
+    const DemoCassette& demo = env.demo();
     const QList<IndexItem> items{Item(2 * kSecond, "A1", "T1"), Item(6 * kSecond, "A2", "T2")};
     {
         RunningApp run(demo.path);
@@ -434,20 +421,18 @@ void PhaseViewTest::editingKeepsTimeAndPlace() {
         c.title->clear();
         TypeInto(c.title, "T1 live");
         QTest::mouseClick(c.writeLocator, Qt::LeftButton);
-        QCOMPARE(RowTexts(*c.indexList, 0).mid(0, 3),
-                 (QStringList{"0:00:02.0", "A1", "T1 live"}));
+        QCOMPARE(RowTexts(*c.indexList, 0).mid(0, 3), (QStringList{"0:00:02.0", "A1", "T1 live"}));
         QCOMPARE(run.state().index[0].time, 2 * kSecond);
         QVERIFY(run.close());
     }
     QList<IndexItem> expected = items;
     expected[0].title = "T1 live";
-    QCOMPARE(ReadFileBytes(demo.indexFile("a1.wav")), IndexFileBytes(expected));
+    QCOMPARE(ReadBytes(demo.indexFile("a1.wav")), IndexFileBytes(expected));
 }
 
 void PhaseViewTest::editingWhileEditingAsksFirst() {
-    UiEnvironment env;
-    PreparePhase(env, WorkPhase::IndexCreation);
-    const DemoCassette demo = MakeDemoCassette(env.work() + "/tapes");
+    UiEnvironment env(WorkPhase::IndexCreation);
+    const DemoCassette& demo = env.demo();
     RunningApp run(demo.path);
     PhaseViewControls& c = run.controls();
     run.app().transport().ShowPosition(3 * kSecond);
@@ -472,9 +457,8 @@ void PhaseViewTest::editingWhileEditingAsksFirst() {
 }
 
 void PhaseViewTest::retimeMovesItemOrRefuses() {
-    UiEnvironment env;
-    PreparePhase(env, WorkPhase::IndexCreation);
-    const DemoCassette demo = MakeDemoCassette(env.work() + "/tapes");
+    UiEnvironment env(WorkPhase::IndexCreation);
+    const DemoCassette& demo = env.demo();
     {
         RunningApp run(demo.path);
         PhaseViewControls& c = run.controls();
@@ -514,14 +498,13 @@ void PhaseViewTest::retimeMovesItemOrRefuses() {
         QCOMPARE(RowTexts(*c.indexList, 1).mid(0, 2), (QStringList{"0:00:08.0", "early"}));
         QVERIFY(run.close());
     }
-    QCOMPARE(ReadFileBytes(demo.indexFile("a1.wav")),
+    QCOMPARE(ReadBytes(demo.indexFile("a1.wav")),
              IndexFileBytes({Item(5 * kSecond, "middle", ""), Item(8 * kSecond, "early", "")}));
 }
 
 void PhaseViewTest::deleteAsksWhenItemIsBeingEdited() {
-    UiEnvironment env;
-    PreparePhase(env, WorkPhase::IndexCreation);
-    const DemoCassette demo = MakeDemoCassette(env.work() + "/tapes");
+    UiEnvironment env(WorkPhase::IndexCreation);
+    const DemoCassette& demo = env.demo();
     {
         RunningApp run(demo.path);
         PhaseViewControls& c = run.controls();
@@ -558,14 +541,13 @@ void PhaseViewTest::deleteAsksWhenItemIsBeingEdited() {
         QVERIFY(!run.state().editedItem);
         QVERIFY(run.close());
     }
-    QCOMPARE(ReadFileBytes(demo.indexFile("a1.wav")),
+    QCOMPARE(ReadBytes(demo.indexFile("a1.wav")),
              IndexFileBytes({Item(7 * kSecond, "7", "edited")}));
 }
 
 void PhaseViewTest::itemsWithinOneTenthKeepTimeOrder() {
-    UiEnvironment env;
-    PreparePhase(env, WorkPhase::IndexCreation);
-    const DemoCassette demo = MakeDemoCassette(env.work() + "/tapes");
+    UiEnvironment env(WorkPhase::IndexCreation);
+    const DemoCassette& demo = env.demo();
     {
         RunningApp run(demo.path);
         Transport& transport = run.app().transport();
@@ -586,16 +568,15 @@ void PhaseViewTest::itemsWithinOneTenthKeepTimeOrder() {
         }
         QVERIFY(run.close());
     }
-    QCOMPARE(ReadFileBytes(demo.indexFile("a1.wav")),
+    QCOMPARE(ReadBytes(demo.indexFile("a1.wav")),
              IndexFileBytes({Item(5 * kSecond + 200'000, "early", ""),
                              Item(5 * kSecond + 400'000, "between", ""),
                              Item(5 * kSecond + 600'000, "late", "")}));
 }
 
 void PhaseViewTest::deletedLinkIsKeptOnCancel() {
-    UiEnvironment env;
-    PreparePhase(env, WorkPhase::IndexCreation);
-    const DemoCassette demo = MakeDemoCassette(env.work() + "/tapes");
+    UiEnvironment env(WorkPhase::IndexCreation);
+    const DemoCassette& demo = env.demo();
     const QStringList links{"tapes\\t2.cassette/PA000000000 a / b / STEREO GOOD n",
                             "docs\\liner.pdf"};
     QVERIFY(WriteBytes(demo.indexFile("a1.wav"),
@@ -625,14 +606,13 @@ void PhaseViewTest::deletedLinkIsKeptOnCancel() {
         QCOMPARE(RowTexts(*c.indexList, 0)[6], QStringLiteral("1件"));
         QVERIFY(run.close());
     }
-    QCOMPARE(ReadFileBytes(demo.indexFile("a1.wav")),
+    QCOMPARE(ReadBytes(demo.indexFile("a1.wav")),
              IndexFileBytes({Item(kSecond, "A", "T", 0, 0, "", {links[0]})}));
 }
 
 void PhaseViewTest::playbackTestShowsSelectedItemReadOnly() {
-    UiEnvironment env;
-    PreparePhase(env, WorkPhase::PlaybackTest);
-    const DemoCassette demo = MakeDemoCassette(env.work() + "/tapes");
+    UiEnvironment env(WorkPhase::PlaybackTest);
+    const DemoCassette& demo = env.demo();
     const QList<IndexItem> items{Item(kSecond, "A1", "T1", 1, 2, "N1", {"x\\y.txt"}),
                                  Item(3 * kSecond, "A2", "T2")};
     QVERIFY(WriteBytes(demo.indexFile("a1.wav"), IndexFileBytes(items)));
@@ -651,13 +631,12 @@ void PhaseViewTest::playbackTestShowsSelectedItemReadOnly() {
     QCOMPARE(c.artist->text(), QStringLiteral("A2"));
     // Testing never writes the index.
     QVERIFY(run.close());
-    QCOMPARE(ReadFileBytes(demo.indexFile("a1.wav")), IndexFileBytes(items));
+    QCOMPARE(ReadBytes(demo.indexFile("a1.wav")), IndexFileBytes(items));
 }
 
 void PhaseViewTest::popupsFollowPhaseAndRow() {
-    UiEnvironment env;
-    PreparePhase(env, WorkPhase::IndexCreation);
-    const DemoCassette demo = MakeDemoCassette(env.work() + "/tapes");
+    UiEnvironment env(WorkPhase::IndexCreation);
+    const DemoCassette& demo = env.demo();
     QVERIFY(WriteBytes(demo.indexFile("a1.wav"),
                        IndexFileBytes({Item(kSecond, "A", "T", 0, 0, "", {"x\\y.txt"})})));
     RunningApp run(demo.path);
@@ -670,8 +649,8 @@ void PhaseViewTest::popupsFollowPhaseAndRow() {
     Pick(run.view().CreateIndexPopup(), QStringLiteral("この項目を編集"));
     c.linksList->selectRow(0);
     menu.reset(run.view().CreateLinkPopup());
-    QCOMPARE(Texts(*menu), (QStringList{"リンク先を参照する", "ここに新規リンク先を挿入",
-                                        "このリンクを削除"}));
+    QCOMPARE(Texts(*menu),
+             (QStringList{"リンク先を参照する", "ここに新規リンク先を挿入", "このリンクを削除"}));
     QVERIFY(!Item(*menu, "リンク先を参照する")->isEnabled());
     QCOMPARE(run.view().selectedLinkRow(), 0);
     c.linksList->selectRow(1);
@@ -711,9 +690,8 @@ void PhaseViewTest::popupsFollowPhaseAndRow() {
 }
 
 void PhaseViewTest::toolTipsShowWholeText() {
-    UiEnvironment env;
-    PreparePhase(env, WorkPhase::PlaybackTest);
-    const DemoCassette demo = MakeDemoCassette(env.work() + "/tapes");
+    UiEnvironment env(WorkPhase::PlaybackTest);
+    const DemoCassette& demo = env.demo();
     const QString longTitle = QString("とても長いタイトル ").repeated(20);
     QVERIFY(WriteBytes(demo.indexFile("a1.wav"),
                        IndexFileBytes({Item(kSecond, "A", longTitle, 0, 0, "", {"l&<link>"})})));
@@ -736,7 +714,7 @@ void PhaseViewTest::toolTipsShowWholeText() {
 
 void PhaseViewTest::commandsAreRecordedAndWritten() {
     UiEnvironment env;
-    const DemoCassette demo = MakeDemoCassette(env.work() + "/tapes");
+    const DemoCassette& demo = env.demo();
     env.keys.shift = false;
     {
         RunningApp run(demo.path);
@@ -774,12 +752,12 @@ void PhaseViewTest::commandsAreRecordedAndWritten() {
                                        {CommandFunction::Balance, 5 * kSecond, -600},
                                        {CommandFunction::Pitch, 10 * kSecond, 120},
                                        {CommandFunction::ChannelMode, 10 * kSecond, 3}};
-    QCOMPARE(ReadFileBytes(demo.commandFile("a1.wav")), CommandFileBytes(0, 120, expected));
+    QCOMPARE(ReadBytes(demo.commandFile("a1.wav")), CommandFileBytes(0, 120, expected));
 }
 
 void PhaseViewTest::commandsListGoesToAndDeletes() {
     UiEnvironment env;
-    const DemoCassette demo = MakeDemoCassette(env.work() + "/tapes");
+    const DemoCassette& demo = env.demo();
     QVERIFY(WriteBytes(demo.commandFile("a1.wav"),
                        CommandFileBytes(-1, -1,
                                         {{CommandFunction::Volume, 2 * kSecond, -900},
@@ -804,13 +782,12 @@ void PhaseViewTest::commandsListGoesToAndDeletes() {
         QCOMPARE(c.volumeSlider->value(), -600);
         QVERIFY(run.close());
     }
-    QCOMPARE(ReadFileBytes(demo.commandFile("a1.wav")),
+    QCOMPARE(ReadBytes(demo.commandFile("a1.wav")),
              CommandFileBytes(0, 120, {{CommandFunction::Pitch, 4 * kSecond, 200}}));
 }
 
 void PhaseViewTest::commonPathButtonSetsCommonPath() {
-    UiEnvironment env;
-    PreparePhase(env, WorkPhase::IndexCreation);
+    UiEnvironment env(WorkPhase::IndexCreation);
     RunningApp run;
     PhaseViewControls& c = run.controls();
     const QString chosen = env.work() + "/collection";
@@ -847,10 +824,9 @@ void PhaseViewTest::commonPathButtonSetsCommonPath() {
 }
 
 void PhaseViewTest::shiftRewritesLinksOfLoadedIndex() {
-    UiEnvironment env;
-    PreparePhase(env, WorkPhase::IndexCreation);
+    UiEnvironment env(WorkPhase::IndexCreation);
     IniFile(env.settingsFile()).writeString("initialize", "commonpath", "Z:\\old");
-    const DemoCassette demo = MakeDemoCassette(env.work() + "/tapes");
+    const DemoCassette& demo = env.demo();
     const QString linkTail = QStringLiteral("/PA000000000 a / b / STEREO GOOD n");
     QVERIFY(WriteBytes(demo.indexFile("a1.wav"),
                        IndexFileBytes({Item(kSecond, "A", "T", 0, 0, "",
@@ -866,8 +842,8 @@ void PhaseViewTest::shiftRewritesLinksOfLoadedIndex() {
         env.keys.shift = false;
         QCOMPARE(env.messages.shown.size(), size_t(2));
         QCOMPARE(env.messages.shown[0].buttons, MessageButtons::OkCancel);
-        QVERIFY(env.messages.shown[0].text.startsWith(
-            QStringLiteral("Shiftキーが押されていました．")));
+        QVERIFY(
+            env.messages.shown[0].text.startsWith(QStringLiteral("Shiftキーが押されていました．")));
         QCOMPARE(env.dialogs.titles,
                  QStringList{QStringLiteral("修正後のCOMMON PATHを指定してください．ただしこの"
                                             "作業は現在のインデックス一覧だけを修正します．")});
@@ -878,11 +854,11 @@ void PhaseViewTest::shiftRewritesLinksOfLoadedIndex() {
         QVERIFY(run.state().indexModified);
         QVERIFY(run.close());
     }
-    QCOMPARE(ReadFileBytes(demo.indexFile("a1.wav")),
-             IndexFileBytes({Item(kSecond, "A", "T", 0, 0, "",
-                                  {"Z:\\old\\tapes\\x.cassette" + linkTail, "doc.txt"}),
-                             Item(2 * kSecond, "B", "U", 0, 0, "",
-                                  {"sub\\y.cassette" + linkTail})}));
+    QCOMPARE(
+        ReadBytes(demo.indexFile("a1.wav")),
+        IndexFileBytes({Item(kSecond, "A", "T", 0, 0, "",
+                             {"Z:\\old\\tapes\\x.cassette" + linkTail, "doc.txt"}),
+                        Item(2 * kSecond, "B", "U", 0, 0, "", {"sub\\y.cassette" + linkTail})}));
     QCOMPARE(IniFile(env.settingsFile()).readString("initialize", "commonpath"),
              QStringLiteral("Z:\\old"));
 
@@ -932,9 +908,8 @@ void PhaseViewTest::commonPathExtensionDialog() {
 }
 
 void PhaseViewTest::documentButtonsOpenTheirFiles() {
-    UiEnvironment env;
-    PreparePhase(env, WorkPhase::PlaybackTest);
-    const DemoCassette demo = MakeDemoCassette(env.work() + "/tapes");
+    UiEnvironment env(WorkPhase::PlaybackTest);
+    const DemoCassette& demo = env.demo();
     CassetteRecord cassette;
     cassette.title = "docs";
     cassette.image = "cover.jpg";
@@ -952,8 +927,8 @@ void PhaseViewTest::documentButtonsOpenTheirFiles() {
     QTest::mouseClick(c.sideImage, Qt::LeftButton);
     QTest::mouseClick(c.sideDocument, Qt::LeftButton);
     QCOMPARE(env.shell.opened,
-             (QStringList{demo.folder + "/cover.jpg",
-                          env.work() + "/cassettes/PONY N60 GREEN.png", "/docs/notes.pdf"}));
+             (QStringList{demo.folder + "/cover.jpg", env.work() + "/cassettes/PONY N60 GREEN.png",
+                          "/docs/notes.pdf"}));
 }
 
 QTEST_MAIN(PhaseViewTest)
