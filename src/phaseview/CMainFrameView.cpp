@@ -113,8 +113,8 @@ void CMainFrameView::connectControls() {
         {c_.sideDocument, DocumentButton::SideDocument}};
     for (const auto& [button, which] : documents)
         connect(button, &QPushButton::clicked, this, [this, which] { OpenDocument(which); });
-    for (QPushButton* button : {c_.cassetteImage, c_.cassetteDocument, c_.sideImage,
-                                c_.sideDocument})
+    for (QPushButton* button :
+         {c_.cassetteImage, c_.cassetteDocument, c_.sideImage, c_.sideDocument})
         button->setEnabled(false);
 }
 
@@ -138,12 +138,10 @@ void CMainFrameView::connectTransport() {
     connect(c_.volumeReset, &QPushButton::clicked, this, [&t] { t.ResetVolume(); });
     connect(c_.pitchReset, &QPushButton::clicked, this, [&t] { t.ResetPitch(); });
     connect(c_.balanceCenter, &QPushButton::clicked, this, [&t] { t.CenterBalance(); });
-    connect(c_.volumeWrite, &QPushButton::clicked, this, [this, &t] {
-        t.WriteTimedCommand(CommandFunction::Volume, c_.volumeSlider->value());
-    });
-    connect(c_.pitchWrite, &QPushButton::clicked, this, [this, &t] {
-        t.WriteTimedCommand(CommandFunction::Pitch, c_.pitchSlider->value());
-    });
+    connect(c_.volumeWrite, &QPushButton::clicked, this,
+            [this, &t] { t.WriteTimedCommand(CommandFunction::Volume, c_.volumeSlider->value()); });
+    connect(c_.pitchWrite, &QPushButton::clicked, this,
+            [this, &t] { t.WriteTimedCommand(CommandFunction::Pitch, c_.pitchSlider->value()); });
     connect(c_.balanceWrite, &QPushButton::clicked, this, [this, &t] {
         t.WriteTimedCommand(CommandFunction::Balance, c_.balanceSlider->value());
     });
@@ -171,8 +169,7 @@ void CMainFrameView::connectLevelSlider(QSlider* slider, LevelSlider which) {
                                         slider->sliderPosition());
     });
     connect(slider, &QAbstractSlider::sliderReleased, this, [this, slider, which] {
-        transport_->OnLevelSliderScroll(which, ScrollCode::ThumbPosition,
-                                        slider->sliderPosition());
+        transport_->OnLevelSliderScroll(which, ScrollCode::ThumbPosition, slider->sliderPosition());
     });
 }
 

@@ -6,8 +6,8 @@
 #include "audio/Transport.h"
 #include "cassette/CassetteLoading.h"
 #include "cassette/Records.h"
-#include "platform/IniFile.h"
 #include "phaseview/PhaseViewControls.h"
+#include "platform/IniFile.h"
 
 #include <QList>
 #include <QWidget>

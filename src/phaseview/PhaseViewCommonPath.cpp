@@ -1,7 +1,6 @@
 // Setting COMMON PATH ("..." and the menu "COMMON PATH..."), with the Shift variant that
 // rewrites the links of the loaded index for a new COMMON PATH, and the extension dialog.
 #include "CMainFrameView.h"
-
 #include "app/Settings.h"
 #include "cassette/CommonPath.h"
 #include "phaseview/CCommandPathExDlg.h"
@@ -13,16 +12,20 @@ namespace {
 
 const QString kRewriteQuestion = QStringLiteral(
     "Shiftキーが押されていました．Shiftキーと共に呼び出した時の機能は、現在のインデックス一覧に含ま"
-    "れるリンクについてCOMMON PATHを修正します．古いCOMMON PATHが表示されている状態で、次に開くウィン"
+    "れるリンクについてCOMMON PATHを修正します．古いCOMMON "
+    "PATHが表示されている状態で、次に開くウィン"
     "ドウで新しいCOMMON PATHを指定します．");
-const QString kAlreadySetQuestion = QStringLiteral(
-    "すでにパスが設定済みです．このソフト関係のデータを別のPCなどへ移動した時だけ、それに合わせてパス"
-    "を変更してください．データを移動しない時にパスを変更すると、ソフトがデータを見つけられなくなりま"
-    "す．処理を続けますか？");
+const QString kAlreadySetQuestion =
+    QStringLiteral("すでにパスが設定済みです．このソフト関係のデータを別のPCなどへ移動した時だけ、"
+                   "それに合わせてパス"
+                   "を変更してください．データを移動しない時にパスを変更すると、ソフトがデータを見"
+                   "つけられなくなりま"
+                   "す．処理を続けますか？");
 const QString kChooseTitle = QStringLiteral(
     "将来のデータファイル移動に備え、全データファイルのパスに共通の部分を指定してください．");
 const QString kChooseRewriteTitle = QStringLiteral(
-    "修正後のCOMMON PATHを指定してください．ただしこの作業は現在のインデックス一覧だけを修正します．");
+    "修正後のCOMMON "
+    "PATHを指定してください．ただしこの作業は現在のインデックス一覧だけを修正します．");
 const QString kRewrittenMessage = QStringLiteral("%1件のリンク先パスを修正しました．");
 
 // One link moved from the old COMMON PATH to the new base folder: resolved with the settings as

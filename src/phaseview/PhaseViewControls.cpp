@@ -70,22 +70,20 @@ void createAlwaysVisible(QWidget& view, PhaseViewControls& c) {
     c.cassetteTitleCaption =
         caption(view, "CASSETTE TITLE", "cassetteTitleCaption", {kLeft, 6, 275, 19});
     c.cassetteTitle = readOnlyField(view, "cassetteTitle", {kLeft, 27, 275, 23});
-    c.selectSideCaption =
-        caption(view, "SELECT SIDE", "selectSideCaption", {kLeft, 60, 100, 22});
+    c.selectSideCaption = caption(view, "SELECT SIDE", "selectSideCaption", {kLeft, 60, 100, 22});
     c.sideA = place(new QRadioButton("A", &view), "sideA", {120, 60, 60, 22});
     c.sideB = place(new QRadioButton("B", &view), "sideB", {185, 60, 60, 22});
     c.sides = radioGroup(view, {c.sideA, c.sideB});
     c.sideTitleCaption = caption(view, "SIDE TITLE", "sideTitleCaption", {kLeft, 88, 275, 19});
     c.sideTitle = readOnlyField(view, "sideTitle", {kLeft, 107, 275, 23});
-    c.audioFilesCaption =
-        caption(view, "AUDIO FILES", "audioFilesCaption", {kLeft, 138, 275, 19});
+    c.audioFilesCaption = caption(view, "AUDIO FILES", "audioFilesCaption", {kLeft, 138, 275, 19});
     c.audioFiles = place(new QListWidget(&view), "audioFiles", {kLeft, 157, 275, 195});
     c.audioFiles->setSelectionMode(QAbstractItemView::SingleSelection);
 
     c.timeCaption = caption(view, "TIME", "timeCaption", {kLeft, kTimeRow, 44, 22});
     c.timeLabel = valueText(view, "timeLabel", {58, kTimeRow, 100, 22});
-    c.timeSlider = place(new CTimeSlider(&view), "timeSlider",
-                         {kLeft, kTimeRow + 22, kRight - kLeft, 32});
+    c.timeSlider =
+        place(new CTimeSlider(&view), "timeSlider", {kLeft, kTimeRow + 22, kRight - kLeft, 32});
     c.timeSlider->setRange(0, 100);
 
     const int width = 90;
@@ -93,7 +91,8 @@ void createAlwaysVisible(QWidget& view, PhaseViewControls& c) {
     auto rowButton = [&](int slot, const QString& text, const char* name) {
         return button(view, text, name, {kLeft + slot * (width + gap), kButtonRow, width, 32});
     };
-    c.skipBack = {rowButton(0, "<< 3 min", "skipBack3min"), rowButton(1, "< 30 sec", "skipBack30sec"),
+    c.skipBack = {rowButton(0, "<< 3 min", "skipBack3min"),
+                  rowButton(1, "< 30 sec", "skipBack30sec"),
                   rowButton(2, "< 5 sec", "skipBack5sec")};
     c.rewind = rowButton(3, "REWIND", "rewind");
     c.stop = rowButton(4, "STOP", "stop");
@@ -167,12 +166,12 @@ void createCommandsGroup(QWidget& view, PhaseViewControls& c) {
     c.change = place(new QRadioButton("CHANGE", box), "change", {212, 10, 100, 26});
     c.channels = radioGroup(*box, {c.stereo, c.mono, c.change});
 
-    c.commandsGroup = {c.commandsList,   c.writeBeginning, c.resetBeginning, c.beginningLabel,
-                       c.writeEnd,       c.resetEnd,       c.endLabel,       c.volumeCaption,
-                       c.volumeSlider,   c.volumeValue,    c.volumeReset,    c.volumeWrite,
-                       c.pitchCaption,   c.pitchSlider,    c.pitchValue,     c.pitchReset,
-                       c.pitchWrite,     c.balanceCaption, c.balanceSlider,  c.balanceValue,
-                       c.balanceCenter,  c.balanceWrite,   c.channelBox};
+    c.commandsGroup = {c.commandsList,  c.writeBeginning, c.resetBeginning, c.beginningLabel,
+                       c.writeEnd,      c.resetEnd,       c.endLabel,       c.volumeCaption,
+                       c.volumeSlider,  c.volumeValue,    c.volumeReset,    c.volumeWrite,
+                       c.pitchCaption,  c.pitchSlider,    c.pitchValue,     c.pitchReset,
+                       c.pitchWrite,    c.balanceCaption, c.balanceSlider,  c.balanceValue,
+                       c.balanceCenter, c.balanceWrite,   c.channelBox};
 }
 
 void createCassetteGroup(QWidget& view, PhaseViewControls& c) {
@@ -180,8 +179,7 @@ void createCassetteGroup(QWidget& view, PhaseViewControls& c) {
         caption(view, "CASSETTEFILE NAME", "cassetteFileNameCaption", {kMiddle, 6, 320, 19});
     c.cassetteFileName = readOnlyField(view, "cassetteFileName", {kMiddle, 27, 320, 23});
     c.cassetteImage = button(view, "CASSETTE IMAGE", "cassetteImage", {kMiddle, 58, 156, 28});
-    c.cassetteDocument =
-        button(view, "CASSETTE DOCUMENT", "cassetteDocument", {461, 58, 156, 28});
+    c.cassetteDocument = button(view, "CASSETTE DOCUMENT", "cassetteDocument", {461, 58, 156, 28});
     c.sideImage = button(view, "SIDE IMAGE", "sideImage", {kMiddle, 92, 156, 28});
     c.sideDocument = button(view, "SIDE DOCUMENT", "sideDocument", {461, 92, 156, 28});
     auto* box = place(new QGroupBox("REVERSE MODE", &view), "reverseBox", {kMiddle, 126, 320, 56});
@@ -191,8 +189,12 @@ void createCassetteGroup(QWidget& view, PhaseViewControls& c) {
     c.reverseCont = place(new QRadioButton("CONT", box), "reverseCont", {218, 24, 90, 24});
     c.reverse = radioGroup(*box, {c.reverseAB, c.reverseAtoB, c.reverseCont});
 
-    c.cassetteGroup = {c.cassetteFileNameCaption, c.cassetteFileName, c.cassetteImage,
-                       c.cassetteDocument,        c.reverseBox,       c.sideImage,
+    c.cassetteGroup = {c.cassetteFileNameCaption,
+                       c.cassetteFileName,
+                       c.cassetteImage,
+                       c.cassetteDocument,
+                       c.reverseBox,
+                       c.sideImage,
                        c.sideDocument};
 }
 
@@ -226,24 +228,23 @@ void createIndexGroup(QWidget& view, PhaseViewControls& c) {
     SetUpReportList(*c.linksList, {QString()}, {});
     c.linksList->setHeaderHidden(true);
     c.linksList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    c.linksList->setColumnWidth(0, c.linksList->width() - 2 * c.linksList->frameWidth() -
-                                       c.linksList->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    c.linksList->setColumnWidth(0,
+                                c.linksList->width() - 2 * c.linksList->frameWidth() -
+                                    c.linksList->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
 
-    c.writeLocator =
-        button(view, ">> WRITE LOCATOR", "writeLocator", {379, editorRow(1), 242, 25});
+    c.writeLocator = button(view, ">> WRITE LOCATOR", "writeLocator", {379, editorRow(1), 242, 25});
     c.cancelLocator =
         button(view, ">> CANCEL LOCATOR", "cancelLocator", {379, editorRow(2), 242, 25});
     c.commonPathCaption =
         caption(view, "COMMON PATH", "commonPathCaption", {kLeft, kCommonPathRow, 100, 23});
     c.commonPath = readOnlyField(view, "commonPath", {116, kCommonPathRow, 713, 23});
-    c.chooseCommonPath =
-        button(view, "...", "chooseCommonPath", {835, kCommonPathRow - 1, 38, 25});
+    c.chooseCommonPath = button(view, "...", "chooseCommonPath", {835, kCommonPathRow - 1, 38, 25});
 
-    c.indexGroup = {c.indexList,       c.artistCaption, c.artist,         c.titleCaption,
-                    c.title,           c.noteCaption,   c.note,           c.channelsCaption,
-                    c.channelsChoice,  c.stateCaption,  c.stateChoice,    c.linksCaption,
-                    c.linksList,       c.writeLocator,  c.cancelLocator,  c.commonPathCaption,
-                    c.commonPath,      c.chooseCommonPath};
+    c.indexGroup = {c.indexList,      c.artistCaption,   c.artist,        c.titleCaption,
+                    c.title,          c.noteCaption,     c.note,          c.channelsCaption,
+                    c.channelsChoice, c.stateCaption,    c.stateChoice,   c.linksCaption,
+                    c.linksList,      c.writeLocator,    c.cancelLocator, c.commonPathCaption,
+                    c.commonPath,     c.chooseCommonPath};
 }
 
 void createEditorKeys(QWidget& view, PhaseViewControls& c) {

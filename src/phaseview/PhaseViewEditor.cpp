@@ -1,7 +1,6 @@
 // The index editor, the commands list's actions, the pop-up menus and the document buttons of
 // the phase view.
 #include "CMainFrameView.h"
-
 #include "cassette/CassettePaths.h"
 #include "cassette/CassetteReference.h"
 #include "platform/Paths.h"
@@ -12,21 +11,23 @@
 namespace reelhouse {
 namespace {
 
-const QString kTimeTakenQuestion = QStringLiteral(
-    "このTIMEにはすでにインデックス項目があります．処理を続けると、新しい項目を追加するのでなく既存の"
-    "項目を編集します．処理を続けますか？");
+const QString kTimeTakenQuestion = QStringLiteral("このTIMEにはすでにインデックス項目があります．処"
+                                                  "理を続けると、新しい項目を追加するのでなく既存の"
+                                                  "項目を編集します．処理を続けますか？");
 const QString kAlreadyEditingQuestion = QStringLiteral(
     "既存のインデックス項目の編集が選択されましたが、すでに編集中の項目があります．処理を続けると、"
     "編集中の項目を破棄してから既存の項目を編集します．処理を続けますか？");
 const QString kRetimeTakenMessage = QStringLiteral(
     "この場所にはすでにインデックス項目があるので、指定インデックス項目のTIMEをこの場所にすることが"
     "できません．");
-const QString kRetimeEditedQuestion = QStringLiteral(
-    "指定インデックス項目は現在編集中です．TIMEを変更するには編集中データを破棄しなければなりません．"
-    "処理を続けますか？");
-const QString kDeleteEditedQuestion = QStringLiteral(
-    "既存のインデックス項目の削除が選択されましたが、この項目は現在編集中です．処理を続けると、編集を"
-    "無効にして項目を削除します．処理を続けますか？");
+const QString kRetimeEditedQuestion =
+    QStringLiteral("指定インデックス項目は現在編集中です．TIMEを変更するには編集中データを破棄しな"
+                   "ければなりません．"
+                   "処理を続けますか？");
+const QString kDeleteEditedQuestion =
+    QStringLiteral("既存のインデックス項目の削除が選択されましたが、この項目は現在編集中です．処理"
+                   "を続けると、編集を"
+                   "無効にして項目を削除します．処理を続けますか？");
 
 bool confirmed(const QString& question, MessageIcon icon) {
     return ShowMessage(question, icon, MessageButtons::YesNo) == MessageAnswer::Yes;
@@ -65,20 +66,17 @@ void CMainFrameView::UpdateEditorEnabling() {
     const bool editing = state_ && state_->editedItem.has_value();
     const bool indexing = shownPhase_ == WorkPhase::IndexCreation;
     c_.newLocator->setEnabled(!editing);
-    for (QWidget* widget : {static_cast<QWidget*>(c_.locatorTime),
-                            static_cast<QWidget*>(c_.channelsChoice),
-                            static_cast<QWidget*>(c_.stateChoice),
-                            static_cast<QWidget*>(c_.writeLocator),
-                            static_cast<QWidget*>(c_.cancelLocator)})
+    for (QWidget* widget :
+         {static_cast<QWidget*>(c_.locatorTime), static_cast<QWidget*>(c_.channelsChoice),
+          static_cast<QWidget*>(c_.stateChoice), static_cast<QWidget*>(c_.writeLocator),
+          static_cast<QWidget*>(c_.cancelLocator)})
         widget->setEnabled(editing);
     const bool fields = !indexing || editing;
-    for (QWidget* widget : {static_cast<QWidget*>(c_.artistCaption),
-                            static_cast<QWidget*>(c_.titleCaption),
-                            static_cast<QWidget*>(c_.noteCaption),
-                            static_cast<QWidget*>(c_.linksCaption),
-                            static_cast<QWidget*>(c_.linksList),
-                            static_cast<QWidget*>(c_.artist), static_cast<QWidget*>(c_.title),
-                            static_cast<QWidget*>(c_.note)})
+    for (QWidget* widget :
+         {static_cast<QWidget*>(c_.artistCaption), static_cast<QWidget*>(c_.titleCaption),
+          static_cast<QWidget*>(c_.noteCaption), static_cast<QWidget*>(c_.linksCaption),
+          static_cast<QWidget*>(c_.linksList), static_cast<QWidget*>(c_.artist),
+          static_cast<QWidget*>(c_.title), static_cast<QWidget*>(c_.note)})
         widget->setEnabled(fields);
     for (QLineEdit* field : {c_.artist, c_.title, c_.note})
         field->setReadOnly(!indexing);
