@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QScreen>
 #include <QTest>
 
@@ -50,6 +51,7 @@ private slots:
     void mp3InPitchAdjustEndsInIndexCreation();
     void sideWithoutAudioFilesClosesProgram();
     void secondInstanceIsRefusedWhileFirstEdits();
+    void demoCollectionOpens();
 };
 
 void StartupTest::firstStartUsesDefaults() {
@@ -257,6 +259,27 @@ void StartupTest::secondInstanceIsRefusedWhileFirstEdits() {
     QCOMPARE(env.messages.texts(), QStringList{kLoadFailure});
     QVERIFY(!first.closed());
     QVERIFY(first.state().graphReadable());
+}
+
+// The collection scripts/run opens: made by the demo generator, opened without a message.
+void StartupTest::demoCollectionOpens() {
+    UiEnvironment env(WorkPhase::PlaybackTest);
+    const QString folder = env.work() + "/demo";
+    QProcess generator;
+    generator.start(QStringLiteral(DEMO_GENERATOR), {folder});
+    QVERIFY(generator.waitForFinished(60000));
+    QCOMPARE(generator.exitCode(), 0);
+    RunningApp run(folder + "/demo.cassette");
+    QVERIFY(env.messages.shown.empty());
+    QVERIFY(run.state().graphReadable());
+    QCOMPARE(run.controls().cassetteFileName->text(), QStringLiteral("demo.cassette"));
+    QCOMPARE(run.controls().audioFiles->count(), 2);
+    QVERIFY(run.controls().indexList->topLevelItemCount() > 0);
+    QVERIFY(!run.controls().cassetteTitle->text().isEmpty());
+    run.controls().sideB->click();
+    QVERIFY(env.messages.shown.empty());
+    QCOMPARE(run.controls().audioFiles->count(), 1);
+    QVERIFY(run.controls().indexList->topLevelItemCount() > 0);
 }
 
 QTEST_MAIN(StartupTest)
