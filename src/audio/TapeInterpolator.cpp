@@ -105,6 +105,22 @@ void TapeInterpolator::process(const double* input, std::size_t frames, std::vec
     historyStart_ += drop;
 }
 
+bool TapeInterpolator::passesThrough() const {
+    return rate_ == 1.0 &&
+           position_ == double(historyStart_ + std::int64_t(history_.size() / channels_));
+}
+
+void TapeInterpolator::passThrough(const double* tail, std::size_t frames) {
+    const std::size_t kept = std::min<std::size_t>(frames, kHalfTaps);
+    history_.insert(history_.end(), tail, tail + kept * channels_);
+    const std::int64_t end = std::int64_t(position_) + std::int64_t(frames);
+    const std::size_t surplus =
+        history_.size() / channels_ - std::min<std::size_t>(history_.size() / channels_, kHalfTaps);
+    history_.erase(history_.begin(), history_.begin() + surplus * channels_);
+    historyStart_ = end - std::int64_t(history_.size() / channels_);
+    position_ = double(end);
+}
+
 void TapeInterpolator::drain(std::vector<double>& out) {
     const std::vector<double> silence(std::size_t(kHalfTaps) * channels_, 0.0);
     process(silence.data(), kHalfTaps, out);

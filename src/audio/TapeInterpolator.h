@@ -30,6 +30,12 @@ public:
     // Ends the input: the remaining output frames, as if silence followed.
     void drain(std::vector<double>& out);
 
+    // True when the next input comes out unchanged and at once (rate 1, nothing pending).
+    bool passesThrough() const;
+    // Takes `frames` input frames that the caller passes on unchanged; `tail` holds the last
+    // min(frames, kHalfTaps) of them, kept for a later change of rate.
+    void passThrough(const double* tail, std::size_t frames);
+
     // The input position (in frames since reset) of the next output frame.
     double position() const { return position_; }
 

@@ -123,6 +123,44 @@ GstFlowReturn PushOutput(ReelhouseTapeSpeed* self, double firstPosition) {
     return gst_pad_push(self->srcPad, buffer);
 }
 
+// At rate 1 with nothing pending the buffer goes on as it is, restamped; only its last frames
+// are kept for a later change of rate.
+GstFlowReturn PassThrough(ReelhouseTapeSpeed* self, GstBuffer* buffer) {
+    SpeedPrivate& d = *self->d;
+    const int channels = GST_AUDIO_INFO_CHANNELS(&d.info);
+    const int bytesPerFrame = GST_AUDIO_INFO_BPF(&d.info);
+    const std::size_t frames = gst_buffer_get_size(buffer) / bytesPerFrame;
+    if (frames == 0) {
+        gst_buffer_unref(buffer);
+        return GST_FLOW_OK;
+    }
+    const double firstPosition = d.interpolator.position();
+    const std::size_t tailFrames = std::min<std::size_t>(frames, TapeInterpolator::kHalfTaps);
+    GstMapInfo map;
+    if (!gst_buffer_map(buffer, &map, GST_MAP_READ)) {
+        gst_buffer_unref(buffer);
+        return GST_FLOW_ERROR;
+    }
+    d.input.resize(tailFrames * channels);
+    const std::uint8_t* tail = map.data + (frames - tailFrames) * bytesPerFrame;
+    WithCodec(*d.format, [&](auto codec) {
+        using Codec = decltype(codec);
+        for (std::size_t i = 0; i < d.input.size(); ++i)
+            d.input[i] = Codec::load(tail + i * Codec::kBytes);
+    });
+    gst_buffer_unmap(buffer, &map);
+    d.interpolator.passThrough(d.input.data(), frames);
+    if (d.segmentPending || d.ratePending)
+        PushSegment(self, firstPosition);
+    const int rate = GST_AUDIO_INFO_RATE(&d.info);
+    buffer = gst_buffer_make_writable(buffer);
+    const GstClockTime start = d.firstInput + FramesToTime(double(d.outFrames), rate);
+    d.outFrames += frames;
+    GST_BUFFER_PTS(buffer) = start;
+    GST_BUFFER_DURATION(buffer) = d.firstInput + FramesToTime(double(d.outFrames), rate) - start;
+    return gst_pad_push(self->srcPad, buffer);
+}
+
 GstFlowReturn Chain(GstPad*, GstObject* parent, GstBuffer* buffer) {
     ReelhouseTapeSpeed* self = Self(parent);
     SpeedPrivate& d = *self->d;
@@ -137,6 +175,8 @@ GstFlowReturn Chain(GstPad*, GstObject* parent, GstBuffer* buffer) {
     }
     if (d.firstInput == GST_CLOCK_TIME_NONE)
         d.firstInput = GST_BUFFER_PTS_IS_VALID(buffer) ? GST_BUFFER_PTS(buffer) : d.inSegment.start;
+    if (d.interpolator.passesThrough())
+        return PassThrough(self, buffer);
     GstMapInfo map;
     if (!gst_buffer_map(buffer, &map, GST_MAP_READ)) {
         gst_buffer_unref(buffer);

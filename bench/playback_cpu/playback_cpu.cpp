@@ -1,0 +1,109 @@
+// Plays a WAV file in real time (fakesink sync=true, or REELHOUSE_BENCH_SINK) three ways, each in
+// its own process, and compares their CPU time (user + system, from wait4):
+//   gst-play-1.0       plain playback of the file (playbin),
+//   Reelhouse chain    SourceAudio → WaveParser → ParametricEq (+6 dB) → Panswap → InfTee →
+//                      renderer + Sample Grabber with the meter attached (visual phase),
+//   ... at PITCH 263   the same with the tape-speed stage resampling (rate 1.2).
+// The ratio of the chain to gst-play must stay at or below 1.3.
+#include "AudioTestSupport.h"
+#include "audio/PlaybackGraph.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace reelhouse;
+using namespace reelhouse::testing;
+
+namespace {
+
+QByteArray Sink() {
+    const QByteArray chosen = qgetenv("REELHOUSE_BENCH_SINK");
+    return chosen.isEmpty() ? "fakesink sync=true" : chosen;
+}
+
+// Runs a program to its end; returns its CPU seconds, or -1.
+double ChildCpuSeconds(const std::vector<std::string>& arguments) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::vector<char*> argv;
+        for (const std::string& a : arguments)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (pid < 0 || wait4(pid, &status, 0, &usage) < 0 || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0)
+        return -1;
+    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
+           usage.ru_stime.tv_usec / 1e6;
+}
+
+// The child: plays the file through the chain to its end.
+int PlayChain(const QString& path, int pitch) {
+    qputenv("REELHOUSE_AUDIO_SINK", Sink());
+    int argc = 1;
+    char name[] = "playback_cpu";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    PlaybackGraph graph;
+    GraphBuildContext context;
+    context.phase = WorkPhase::Visual;
+    context.equalizer.gain = 6;
+    bool reported = false;
+    if (!graph.BuildPlaybackGraph(path, context, reported))
+        return 1;
+    graph.SetRate(std::pow(2.0, pitch / 1000.0));
+    QEventLoop loop;
+    QObject::connect(&graph, &PlaybackGraph::endOfStream, &loop, &QEventLoop::quit);
+    graph.Run();
+    loop.exec();
+    return graph.meterCallbackAttached() ? 0 : 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--play")
+        return PlayChain(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
+    const double seconds = argc > 1 ? std::atof(argv[1]) : 60.0;
+    QTemporaryDir dir;
+    const QString wav = dir.filePath("sixty.wav");
+    WavSpec spec;
+    spec.seconds = seconds;
+    WriteSineWav(wav, spec);
+    const std::string file = wav.toStdString();
+    const std::string self = "/proc/self/exe";
+    char exe[4096] = {};
+    const ssize_t n = readlink(self.c_str(), exe, sizeof exe - 1);
+    const std::string program = n > 0 ? std::string(exe, std::size_t(n)) : argv[0];
+
+    std::printf("Playing %.0f s of 16-bit stereo 44.1 kHz in real time to \"%s\"\n", seconds,
+                Sink().constData());
+    const double plain = ChildCpuSeconds(
+        {"gst-play-1.0", "--no-interactive", "-q", "--audiosink=" + Sink().toStdString(), file});
+    const double chain = ChildCpuSeconds({program, "--play", file, "0"});
+    const double fast = ChildCpuSeconds({program, "--play", file, "263"});
+    std::printf("%-40s %8.3f s CPU\n", "gst-play-1.0 (plain playback)", plain);
+    std::printf("%-40s %8.3f s CPU\n", "Reelhouse WAV chain, visual phase", chain);
+    std::printf("%-40s %8.3f s CPU (%.0f s of audio)\n", "Reelhouse WAV chain at PITCH 263", fast,
+                seconds / std::pow(2.0, 0.263));
+    if (plain <= 0 || chain <= 0) {
+        std::printf("a run failed (is gst-play-1.0 installed?)\n");
+        return 1;
+    }
+    const double ratio = chain / plain;
+    std::printf("ratio chain / gst-play: %.2f (limit 1.30) %s\n", ratio,
+                ratio <= 1.3 ? "OK" : "TOO SLOW");
+    return ratio <= 1.3 ? 0 : 1;
+}
