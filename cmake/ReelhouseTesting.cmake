@@ -13,6 +13,11 @@ set(REELHOUSE_TEST_ENVIRONMENT
     "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
     "ASAN_OPTIONS=detect_odr_violation=0"
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+# A sanitizer build's plugins (Panswap.so, WavDest.so) need the sanitizer runtime, which the
+# uninstrumented gst-plugin-scanner lacks: it would blacklist them. Scan in the test process.
+if(REELHOUSE_SANITIZE)
+    list(APPEND REELHOUSE_TEST_ENVIRONMENT "GST_REGISTRY_FORK=no")
+endif()
 
 # reelhouse_add_gtest(NAME SOURCES files... LIBS targets...)
 # A GoogleTest executable; each test case becomes its own CTest test.
@@ -23,7 +28,14 @@ function(reelhouse_add_gtest name)
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "${REELHOUSE_TEST_ENVIRONMENT}" TIMEOUT 300)
+        TEST_LIST ${name}_TESTS)
+    # Passed through gtest_discover_tests' PROPERTIES the environment list is flattened and only
+    # its first entry survives; set it on the discovered tests once their list is known instead.
+    set(environment_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake)
+    file(WRITE ${environment_file}
+        "set_tests_properties(\${${name}_TESTS} PROPERTIES\n"
+        "    ENVIRONMENT [==[${REELHOUSE_TEST_ENVIRONMENT}]==] TIMEOUT 300)\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${environment_file})
 endfunction()
 
 # reelhouse_add_qtest(NAME SOURCES files... LIBS targets...)

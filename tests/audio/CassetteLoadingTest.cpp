@@ -14,7 +14,7 @@ class CassetteLoadingTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        setSink(false);
+        setSink("fakesink sync=false");
         folder.writeCassette({{"a0.wav", 2.0}, {"a1.wav", 3.0}}, {{"b0.wav", 2.0}});
     }
     // A reference with a start-up command.
@@ -190,10 +190,7 @@ TEST_F(CassetteLoadingTest, ModePSavesTheWorkOfThePhaseItWasDoneIn) {
     e.state.indexModified = true;
     ASSERT_TRUE(e.load(folder.cassetteStored() + "/PB00000000"));
     EXPECT_EQ(e.state.phase, WorkPhase::PlaybackTest);
-    QList<IndexItem> items;
-    QFile file(folder.indexNative("a0.wav"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    ASSERT_TRUE(ReadIndexItems(file, items));
+    const QList<IndexItem> items = folder.readIndex("a0.wav");
     ASSERT_EQ(items.size(), 1);
     EXPECT_EQ(items[0].artist, "kept");
 }
@@ -211,13 +208,13 @@ TEST_F(CassetteLoadingTest, NonPcmFileInPitchAdjustMovesToIndexCreation) {
 }
 
 TEST_F(CassetteLoadingTest, Mp3LoadedInPitchAdjustIsWorkedOnInIndexCreation) {
-    if (!HaveElement("lamemp3enc") || !HaveElement("xingmux")) {
+    if (!FactoryExists("lamemp3enc") || !FactoryExists("xingmux")) {
         GTEST_SKIP() << "no MP3 encoder (lamemp3enc, xingmux) to make the test file";
     }
-    // With the Xing header an encoder writes, so that the duration is known at once.
-    ASSERT_TRUE(RunPipeline("audiotestsrc num-buffers=40 ! audioconvert ! lamemp3enc ! "
-                            "xingmux ! filesink location=\"" +
-                            folder.native("song.mp3") + "\""));
+    // With the Xing header encoders write: the duration is known at once.
+    ASSERT_TRUE(RunLaunchLine("audiotestsrc num-buffers=40 ! audioconvert ! lamemp3enc ! "
+                              "xingmux ! filesink location=\"" +
+                              QFile::encodeName(folder.native("song.mp3")) + "\""));
     folder.writeCassette({{"song.mp3", 0}}, {{"b0.wav", 1.0}});
     Engine& e = engine(WorkPhase::PitchAdjust);
     ASSERT_TRUE(e.load(folder.cassetteStored()));

@@ -3,6 +3,7 @@
 // messages and keys.
 #pragma once
 
+#include "AudioTestSupport.h"
 #include "QtPrinters.h"
 #include "RecordingViews.h"
 #include "ScriptedSeams.h"
@@ -13,114 +14,22 @@
 #include "cassette/CassettePaths.h"
 #include "platform/Paths.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QtEndian>
-#include <cmath>
-#include <functional>
-#include <gst/gst.h>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 namespace reelhouse::testing {
 
-inline QCoreApplication& TestApplication() {
-    static int argc = 1;
-    static char name[] = "engine_tests";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    return app;
-}
-
-// Runs the event loop until the condition holds or the time is up; true when it held.
-inline bool WaitUntil(const std::function<bool()>& condition, int milliseconds) {
-    QDeadlineTimer deadline(milliseconds);
-    while (!condition()) {
-        if (deadline.hasExpired()) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
-
-inline void RunEventsFor(int milliseconds) {
-    WaitUntil([] { return false; }, milliseconds);
-}
-
-// A 16-bit PCM WAV file with a sine in every channel.
-inline bool WriteWav(const QString& path, double seconds, int sampleRate = 8000, int channels = 2,
-                     double frequency = 440.0) {
-    const int frames = int(seconds * sampleRate);
-    const int dataBytes = frames * channels * 2;
-    QByteArray bytes;
-    const auto put32 = [&bytes](quint32 v) {
-        char b[4];
-        qToLittleEndian(v, b);
-        bytes.append(b, 4);
-    };
-    const auto put16 = [&bytes](quint16 v) {
-        char b[2];
-        qToLittleEndian(v, b);
-        bytes.append(b, 2);
-    };
-    bytes.append("RIFF");
-    put32(36 + dataBytes);
-    bytes.append("WAVEfmt ");
-    put32(16);
-    put16(1);
-    put16(quint16(channels));
-    put32(quint32(sampleRate));
-    put32(quint32(sampleRate * channels * 2));
-    put16(quint16(channels * 2));
-    put16(16);
-    bytes.append("data");
-    put32(quint32(dataBytes));
-    for (int i = 0; i < frames; ++i) {
-        const auto sample = qint16(8000 * std::sin(2 * M_PI * frequency * i / sampleRate));
-        for (int c = 0; c < channels; ++c) {
-            put16(quint16(sample));
-        }
-    }
-    return WriteBytes(path, bytes);
-}
-
-inline bool HaveElement(const char* factory) {
-    gst_init(nullptr, nullptr);
-    GstElementFactory* found = gst_element_factory_find(factory);
-    if (found) {
-        gst_object_unref(found);
-    }
-    return found != nullptr;
-}
-
-// Runs a GStreamer pipeline description to its end (to encode a test file); false when an
-// element is missing or the pipeline fails.
-inline bool RunPipeline(const QString& description) {
-    gst_init(nullptr, nullptr);
-    GError* error = nullptr;
-    GstElement* pipeline = gst_parse_launch(description.toUtf8().constData(), &error);
-    if (!pipeline || error) {
-        g_clear_error(&error);
-        if (pipeline) {
-            gst_object_unref(pipeline);
-        }
-        return false;
-    }
-    gst_element_set_state(pipeline, GST_STATE_PLAYING);
-    GstBus* bus = gst_element_get_bus(pipeline);
-    GstMessage* message = gst_bus_timed_pop_filtered(
-        bus, 10 * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
-    const bool ended = message && GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS;
-    if (message) {
-        gst_message_unref(message);
-    }
-    gst_object_unref(bus);
-    gst_element_set_state(pipeline, GST_STATE_NULL);
-    gst_object_unref(pipeline);
-    return ended;
+// A 16-bit PCM WAV file with a 440 Hz sine at a quarter of full scale.
+inline void WriteWav(const QString& path, double seconds, int rate = 8000) {
+    WavSpec spec;
+    spec.rate = rate;
+    spec.seconds = seconds;
+    spec.frequencies = {440.0};
+    spec.amplitude = 0.25;
+    WriteSineWav(path, spec);
 }
 
 template <typename Write> bool WriteWith(const QString& path, Write write) {
@@ -153,7 +62,7 @@ public:
             for (const auto& [name, seconds] : side == 0 ? sideA : sideB) {
                 cassette.sides[side].audioFiles << name;
                 if (name.endsWith(QStringLiteral(".wav")) && seconds > 0) {
-                    ASSERT_TRUE(WriteWav(native(name), seconds));
+                    WriteWav(native(name), seconds);
                 }
             }
         }
@@ -174,6 +83,20 @@ public:
     void writeIndex(const QString& audio, const QList<IndexItem>& items) {
         ASSERT_TRUE(WriteWith(indexNative(audio),
                               [&items](QFile& file) { return WriteIndexItems(file, items); }));
+    }
+
+    // What the program wrote; a file that cannot be read fails the test.
+    CommandFileData readCommands(const QString& audio) const {
+        CommandFileData data;
+        QFile file(commandNative(audio));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly) && ReadCommandFileData(file, data));
+        return data;
+    }
+    QList<IndexItem> readIndex(const QString& audio) const {
+        QList<IndexItem> items;
+        QFile file(indexNative(audio));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly) && ReadIndexItems(file, items));
+        return items;
     }
 
     QTemporaryDir dir;
@@ -212,19 +135,20 @@ inline void ExpectStoppedNear(const Engine& e, MediaTime target) {
 class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        TestApplication();
-        setSink(true);
+        EnsureApplication();
+        setSink("fakesink sync=true");
     }
     // Real time (sync=true) for what the tick must see, as fast as possible otherwise.
-    static void setSink(bool realTime) {
-        qputenv("REELHOUSE_AUDIO_SINK",
-                realTime ? QByteArray("fakesink sync=true") : QByteArray("fakesink sync=false"));
+    void setSink(const QByteArray& description) {
+        sink.reset();
+        sink.emplace("REELHOUSE_AUDIO_SINK", description);
     }
     Engine& engine(WorkPhase phase = WorkPhase::PitchAdjust) {
         engines.push_back(std::make_unique<Engine>(phase));
         return *engines.back();
     }
 
+    std::optional<EnvironmentOverride> sink;
     CassetteFolder folder;
     ScriptedMessages messages;
     ScriptedKeys keys;

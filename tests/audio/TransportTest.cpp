@@ -4,8 +4,6 @@
 #include "cassette/CassetteReference.h"
 
 #include <QElapsedTimer>
-#include <gst/app/gstappsink.h>
-#include <gst/audio/audio.h>
 
 namespace reelhouse::testing {
 namespace {
@@ -22,6 +20,15 @@ protected:
         Engine& e = engine(phase);
         EXPECT_TRUE(e.load(folder.cassetteStored()));
         return e;
+    }
+    // A skip that ran out of the side: stopped at the position, and the deck told that playback
+    // ended (the dubbing dialog is not).
+    static void expectSkipEndedPlayback(const Engine& e, MediaTime position) {
+        EXPECT_EQ(e.position(), position);
+        EXPECT_EQ(e.transportState(), TransportState::Stopped);
+        EXPECT_FALSE(e.transport.timerRunning());
+        EXPECT_EQ(e.views.deck.count("playbackEnded"), 1);
+        EXPECT_EQ(e.views.dubbingNotices, 0);
     }
     // Puts the stopped transport at a position on the current file.
     static void placeAt(Engine& e, MediaTime position) {
@@ -130,11 +137,7 @@ TEST_F(TransportTest, SkipBackOnTheFirstFileStopsAtBeginningAsEndOfPlayback) {
     e.transport.Play();
     e.transport.SkipBack(kSkip5Seconds);
     EXPECT_EQ(e.state.currentAudioFile, 0);
-    EXPECT_EQ(e.position(), Seconds(1.0));
-    EXPECT_EQ(e.transportState(), TransportState::Stopped);
-    EXPECT_FALSE(e.transport.timerRunning());
-    EXPECT_EQ(e.views.deck.count("playbackEnded"), 1);
-    EXPECT_EQ(e.views.dubbingNotices, 0);
+    expectSkipEndedPlayback(e, Seconds(1.0));
 }
 
 TEST_F(TransportTest, SkipForwardAcrossFilesAndPastTheLastOne) {
@@ -155,12 +158,7 @@ TEST_F(TransportTest, SkipForwardAcrossFilesAndPastTheLastOne) {
     placeAt(e, Seconds(1.0));
     e.transport.Play();
     e.transport.SkipForward(kSkip3Minutes);
-    const MediaTime end = MediaTime(e.state.end) * kMediaTimePerTenth;
-    EXPECT_EQ(e.position(), end - Seconds(0.5));
-    EXPECT_EQ(e.transportState(), TransportState::Stopped);
-    EXPECT_FALSE(e.transport.timerRunning());
-    EXPECT_EQ(e.views.deck.count("playbackEnded"), 1);
-    EXPECT_EQ(e.views.dubbingNotices, 0);
+    expectSkipEndedPlayback(e, MediaTime(e.state.end) * kMediaTimePerTenth - Seconds(0.5));
 }
 
 TEST_F(TransportTest, RewindReturnsToBeginningOfTheSidesFirstFile) {
@@ -196,10 +194,7 @@ TEST_F(TransportTest, AdvancesToTheNextFileAndKeepsPlaying) {
     EXPECT_EQ(e.transportState(), TransportState::Playing);
     EXPECT_TRUE(e.transport.timerRunning());
     EXPECT_EQ(e.views.selectedAudioFile, 1);
-    CommandFileData saved;
-    QFile file(folder.commandNative("a0.wav"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    ASSERT_TRUE(ReadCommandFileData(file, saved));
+    const CommandFileData saved = folder.readCommands("a0.wav");
     ASSERT_EQ(saved.commands.size(), 1);
     EXPECT_EQ(saved.commands[0].value, -1500);
     EXPECT_EQ(saved.end, 20);
@@ -298,88 +293,74 @@ TEST_F(TransportTest, VolumeCommandIsAppliedByTheFirstTickAtOrBeyondItsTime) {
     e.transport.Stop();
 }
 
-// The output samples of a graph whose sink is the "capture" appsink: the peak of every 5 ms
-// block, by the block's position in the file.
-struct OutputBlocks {
+// The peak of every 5 ms block of captured output, by the block's position in the file.
+std::vector<std::pair<MediaTime, float>> BlockPeaks(const CapturedAudio& audio) {
     std::vector<std::pair<MediaTime, float>> peaks;
-
-    void pull(GstElement* appsink) {
-        while (GstSample* sample = gst_app_sink_try_pull_sample(GST_APP_SINK(appsink), 0)) {
-            add(sample);
-            gst_sample_unref(sample);
-        }
-    }
-    void add(GstSample* sample) {
-        GstAudioInfo info;
-        GstBuffer* buffer = gst_sample_get_buffer(sample);
-        const GstSegment* segment = gst_sample_get_segment(sample);
-        if (!buffer || !segment || !gst_audio_info_from_caps(&info, gst_sample_get_caps(sample)) ||
-            !GST_BUFFER_PTS_IS_VALID(buffer)) {
-            return;
-        }
-        GstMapInfo map;
-        gst_buffer_map(buffer, &map, GST_MAP_READ);
-        const auto* samples = reinterpret_cast<const float*>(map.data);
-        const int channels = GST_AUDIO_INFO_CHANNELS(&info);
-        const int rate = GST_AUDIO_INFO_RATE(&info);
-        const std::size_t frames = map.size / (sizeof(float) * channels);
-        const std::size_t block = std::size_t(rate) / 200;
-        for (std::size_t first = 0; first + block <= frames; first += block) {
+    const std::size_t block = std::size_t(audio.rate) / 200;
+    for (std::size_t b = 0; b < audio.streamTimes.size(); ++b) {
+        const auto [first, time] = audio.streamTimes[b];
+        const std::size_t end =
+            b + 1 < audio.streamTimes.size() ? audio.streamTimes[b + 1].first : audio.frames();
+        for (std::size_t frame = first; frame + block <= end; frame += block) {
             float peak = 0;
-            for (std::size_t i = first * channels; i < (first + block) * channels; ++i) {
-                peak = std::max(peak, std::abs(samples[i]));
+            for (std::size_t i = frame * audio.channels; i < (frame + block) * audio.channels;
+                 ++i) {
+                peak = std::max(peak, std::abs(audio.samples[i]));
             }
-            const GstClockTime pts =
-                GST_BUFFER_PTS(buffer) + gst_util_uint64_scale_int(first, GST_SECOND, rate);
-            const guint64 streamTime = gst_segment_to_stream_time(segment, GST_FORMAT_TIME, pts);
-            peaks.emplace_back(MediaTime(streamTime / 100), peak);
+            const GstClockTime at =
+                time + gst_util_uint64_scale_int(frame - first, GST_SECOND, audio.rate);
+            peaks.emplace_back(MediaTime(at / 100), peak);
         }
-        gst_buffer_unmap(buffer, &map);
     }
-    float peakBetween(MediaTime from, MediaTime to) const {
-        float peak = 0;
-        for (const auto& [time, value] : peaks) {
-            if (time >= from && time < to) {
-                peak = std::max(peak, value);
-            }
+    return peaks;
+}
+
+float PeakBetween(const std::vector<std::pair<MediaTime, float>>& peaks, MediaTime from,
+                  MediaTime to) {
+    float peak = 0;
+    for (const auto& [time, value] : peaks) {
+        if (time >= from && time < to) {
+            peak = std::max(peak, value);
         }
-        return peak;
     }
-};
+    return peak;
+}
 
 TEST_F(TransportTest, VolumeCommandChangesTheOutputSamplesWithinOneTickOfItsTime) {
-    qputenv("REELHOUSE_AUDIO_SINK",
-            "appsink name=capture caps=audio/x-raw,format=F32LE,layout=interleaved "
-            "sync=true max-buffers=0 drop=false");
+    setSink(CaptureSinkDescription(true, 0));
     folder.writeCassette({{"a0.wav", 0}}, {{"b0.wav", 1.0}});
-    ASSERT_TRUE(WriteWav(folder.native("a0.wav"), 2.5, 44100));
+    WriteWav(folder.native("a0.wav"), 2.5, 44100);
     const MediaTime commandTime = Seconds(1.0);
     folder.writeCommands("a0.wav", {-1, -1, {{CommandFunction::Volume, commandTime, -1000}}});
     Engine& e = loaded();
-    GstElement* capture = gst_bin_get_by_name(GST_BIN(PipelineOf(e.state.graph)), "capture");
+    GstElement* capture = FindCaptureSink(PipelineOf(e.state.graph));
     ASSERT_NE(capture, nullptr);
     placeAt(e, Seconds(0.5));
-    OutputBlocks output;
-    output.pull(capture); // what prerolled before playing
-    output.peaks.clear();
+    CapturedAudio prerolled;
+    while (PullInto(capture, prerolled, 0)) {
+    }
+    CapturedAudio output;
     e.transport.Play();
     ASSERT_TRUE(WaitUntil(
         [&] {
-            output.pull(capture);
-            return !output.peaks.empty() && output.peaks.back().first > Seconds(1.6);
+            while (PullInto(capture, output, 0)) {
+            }
+            return !output.streamTimes.empty() &&
+                   output.streamTimes.back().second > GstClockTime(1'600'000'000);
         },
         4000));
     e.transport.Stop();
     gst_object_unref(capture);
+    const std::vector<std::pair<MediaTime, float>> peaks = BlockPeaks(output);
 
     // The default volume (-600) before, -1000 after: 4 dB less.
-    const float before = output.peakBetween(Seconds(0.6), commandTime);
-    const float after = output.peakBetween(Seconds(1.4), Seconds(1.6));
+    const float before = PeakBetween(peaks, Seconds(0.6), commandTime);
+    const float after = PeakBetween(peaks, Seconds(1.4), Seconds(1.6));
     ASSERT_GT(before, 0.05f);
     EXPECT_NEAR(after / before, std::pow(10.0, -400 / 2000.0), 0.01);
     const float middle = (before + after) / 2;
     MediaTime changed = -1;
-    for (const auto& [time, peak] : output.peaks) {
+    for (const auto& [time, peak] : peaks) {
         if (time >= Seconds(0.6) && peak < middle) {
             changed = time;
             break;
@@ -432,13 +413,8 @@ TEST_F(TransportTest, CommandsOfEqualTimeKeepTheirOrderAndTheLaterWins) {
         {CommandFunction::Volume, Seconds(1.05), -100},
         {CommandFunction::Volume, Seconds(1.05), -200},
     };
-    const auto same = [](const QList<TimedCommand>& a, const QList<TimedCommand>& b) {
-        return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](auto& x, auto& y) {
-            return x.function == y.function && x.time == y.time && x.value == y.value;
-        });
-    };
-    EXPECT_TRUE(same(e.state.commands, expected));
-    EXPECT_TRUE(same(e.views.commandRows, expected));
+    EXPECT_EQ(e.state.commands, expected);
+    EXPECT_EQ(e.views.commandRows, expected);
 
     e.transport.SyncToPosition(Seconds(1.05));
     EXPECT_EQ(e.views.levels[LevelSlider::Volume], -200);
@@ -451,11 +427,8 @@ TEST_F(TransportTest, CommandsOfEqualTimeKeepTheirOrderAndTheLaterWins) {
     EXPECT_EQ(e.transport.nextCommand(), 1);
 
     ASSERT_TRUE(e.loader.SaveCurrentWork());
-    CommandFileData saved;
-    QFile file(folder.commandNative("a0.wav"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    ASSERT_TRUE(ReadCommandFileData(file, saved));
-    EXPECT_TRUE(same(saved.commands, expected));
+    const CommandFileData saved = folder.readCommands("a0.wav");
+    EXPECT_EQ(saved.commands, expected);
 }
 
 TEST_F(TransportTest, DeletingACommandKeepsTheNextCommandInPlace) {
@@ -522,10 +495,7 @@ TEST_F(TransportTest, BeginningAndEndButtons) {
 
     // Both values go to the command file.
     ASSERT_TRUE(e.loader.SaveCurrentWork());
-    CommandFileData saved;
-    QFile file(folder.commandNative("a0.wav"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    ASSERT_TRUE(ReadCommandFileData(file, saved));
+    const CommandFileData saved = folder.readCommands("a0.wav");
     EXPECT_EQ(saved.beginning, 8);
     EXPECT_EQ(saved.end, 12);
 }
@@ -624,12 +594,7 @@ TEST_F(TransportTest, SideAndFileChangesSaveTheWorkFirst) {
     e.state.indexModified = true;
     e.transport.SelectAudioFile(1);
     EXPECT_EQ(e.state.currentAudioFile, 1);
-    QList<IndexItem> items;
-    {
-        QFile file(folder.indexNative("a0.wav"));
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        ASSERT_TRUE(ReadIndexItems(file, items));
-    }
+    QList<IndexItem> items = folder.readIndex("a0.wav");
     ASSERT_EQ(items.size(), 1);
     EXPECT_EQ(items[0].title, "曲");
 
@@ -639,11 +604,7 @@ TEST_F(TransportTest, SideAndFileChangesSaveTheWorkFirst) {
     EXPECT_EQ(e.state.currentSide, 1);
     EXPECT_EQ(e.state.currentAudioFile, 0);
     EXPECT_EQ(e.views.audioFileNames, QStringList{"b0.wav"});
-    items.clear();
-    QFile file(folder.indexNative("a1.wav"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    ASSERT_TRUE(ReadIndexItems(file, items));
-    EXPECT_EQ(items.size(), 1);
+    EXPECT_EQ(folder.readIndex("a1.wav").size(), 1);
     EXPECT_TRUE(messages.texts().isEmpty());
 }
 
@@ -672,10 +633,7 @@ TEST_F(TransportTest, FailureOnAnotherFileSavesFirstThenEndsTheProgram) {
             EXPECT_EQ(messages.texts().last(), kLoadFailureMessage);
         }
         // The work of the file left was written before.
-        CommandFileData saved;
-        QFile file(folder.commandNative("a0.wav"));
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        ASSERT_TRUE(ReadCommandFileData(file, saved));
+        const CommandFileData saved = folder.readCommands("a0.wav");
         ASSERT_EQ(saved.commands.size(), 1);
         EXPECT_EQ(saved.commands[0].value, 40);
         // And nothing is written after the failure.

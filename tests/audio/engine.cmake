@@ -3,4 +3,4 @@ reelhouse_add_gtest(engine_tests
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/CassetteLoadingTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/TransportTest.cpp
-    LIBS reelhouse_engine reelhouse_test_support)
+    LIBS reelhouse_engine reelhouse_audio_test_support)
