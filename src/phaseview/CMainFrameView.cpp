@@ -217,6 +217,9 @@ void CMainFrameView::ApplyPhaseLayout(WorkPhase phase) {
 
     shownPhase_ = phase;
     layoutApplied_ = true;
+    // A new phase starts with a clear editor (its links list differs between the phases).
+    if (!state_ || !state_->editedItem)
+        ClearIndexEditor();
     UpdateEditorEnabling();
 }
 

@@ -202,6 +202,12 @@ void MainFrameTest::indexCreationToPitchAdjustKeepsPlace() {
     QVERIFY(!EditableByOthers(demo.indexFile("a1.wav")));
     QVERIFY(!EditableByOthers(demo.commandFile("a1.wav")));
     QVERIFY(run.controls().commandsList->isVisible());
+    // Back in index creation the editor offers its " NEW LINK " row again.
+    run.frame().SwitchWorkPhase(WorkPhase::IndexCreation);
+    QCOMPARE(run.state().graphGeneration, generation);
+    QCOMPARE(run.controls().linksList->topLevelItemCount(), 1);
+    QCOMPARE(run.controls().linksList->topLevelItem(0)->text(0), QStringLiteral(" NEW LINK "));
+    QCOMPARE(run.controls().indexList->topLevelItemCount(), 1);
 }
 
 void MainFrameTest::playbackTestToIndexCreationReloadsAtSamePlace() {
