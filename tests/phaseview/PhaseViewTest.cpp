@@ -109,6 +109,7 @@ private slots:
     void editingWhileEditingAsksFirst();
     void retimeMovesItemOrRefuses();
     void deleteAsksWhenItemIsBeingEdited();
+    void retimingAnotherItemKeepsTheEdit();
     void itemsWithinOneTenthKeepTimeOrder();
     void deletedLinkIsKeptOnCancel();
     void playbackTestShowsSelectedItemReadOnly();
@@ -543,6 +544,32 @@ void PhaseViewTest::deleteAsksWhenItemIsBeingEdited() {
     }
     QCOMPARE(ReadBytes(demo.indexFile("a1.wav")),
              IndexFileBytes({Item(7 * kSecond, "7", "edited")}));
+}
+
+void PhaseViewTest::retimingAnotherItemKeepsTheEdit() {
+    UiEnvironment env(WorkPhase::IndexCreation);
+    const DemoCassette& demo = env.demo();
+    {
+        RunningApp run(demo.path);
+        PhaseViewControls& c = run.controls();
+        Transport& transport = run.app().transport();
+        for (int second : {2, 6}) {
+            transport.ShowPosition(second * kSecond);
+            WriteNewItem(run, QString::number(second), "");
+        }
+        // The later item is edited while the earlier one moves behind it.
+        c.indexList->selectRow(1);
+        Pick(run.view().CreateIndexPopup(), QStringLiteral("この項目を編集"));
+        transport.ShowPosition(9 * kSecond);
+        c.indexList->selectRow(0);
+        Pick(run.view().CreateIndexPopup(), QStringLiteral("この項目のTIMEを現在TIMEに変更"));
+        QCOMPARE(run.state().editedPosition, 0);
+        TypeInto(c.title, "edited");
+        QTest::mouseClick(c.writeLocator, Qt::LeftButton);
+        QVERIFY(run.close());
+    }
+    QCOMPARE(ReadBytes(demo.indexFile("a1.wav")),
+             IndexFileBytes({Item(6 * kSecond, "6", "edited"), Item(9 * kSecond, "2", "")}));
 }
 
 void PhaseViewTest::itemsWithinOneTenthKeepTimeOrder() {
