@@ -1,0 +1,33 @@
+// Ends a program the moment one of its windows has painted for the first time (the moment a
+// user sees it), writing that moment on the monotonic clock to stdout. The benchmark takes
+// the time from starting the process to that moment; what a program does on its way out is no
+// part of its start-up, so neither program gets that far.
+#pragma once
+
+#include <QEvent>
+#include <QObject>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+class ExitOnFirstPaint : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const bool handled = QObject::eventFilter(watched, event);
+        if (event->type() == QEvent::Paint)
+            QMetaObject::invokeMethod(this, &ExitOnFirstPaint::exitNow, Qt::QueuedConnection);
+        return handled;
+    }
+
+private:
+    void exitNow() {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        std::printf("%lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+        std::fflush(stdout);
+        std::_Exit(0);
+    }
+};

@@ -1,0 +1,137 @@
+// The main frame: the program's top-level window with the menu bar, hosting the phase view. It
+// carries out the work-phase model, accepts dropped cassette files, tells about the loaded
+// audio file and dispatches the menu commands.
+#pragma once
+
+#include "cassette/CassetteLoading.h"
+#include "phaseview/CMainFrameView.h"
+
+#include <QMainWindow>
+#include <array>
+
+class QAction;
+class QActionGroup;
+class QMenu;
+
+namespace reelhouse {
+
+class CReelhouseApp;
+
+// The menu bar's entries, as the enabling and marking rules and the tests reach them.
+struct MainFrameMenus {
+    QMenu* file;
+    QAction* newCassette;
+    QAction* editCassette;
+    QAction* openCassette;
+    QAction* rackRegister;
+    QAction* rackUnregister;
+    QAction* rackChoose;
+    QAction* newMinirack;
+    QMenu* minirackRegister;
+    QMenu* minirackUnregister;
+    QMenu* minirackChoose;
+    QAction* dubbing;
+    QAction* summary;
+    QAction* filters;
+    QAction* exit;
+
+    QMenu* defaults;
+    QAction* commonPath;
+    QAction* commonPathExtensions;
+    std::array<QAction*, 4> volumes; // MAX, 90%, 80%, 70%
+    QAction* soundCorrection;
+    QAction* linkPhasePlaybackTest;
+    QAction* linkPhaseVisual;
+    QAction* restartSwitch;
+    QAction* deckFolder;
+    QAction* cassetteFolder;
+    QAction* rackFolder;
+    QAction* defaultCassette;
+    std::array<QAction*, 2> eject;          // メイン カセットラック, ミニラック
+    std::array<QAction*, 10> cassetteColor; // しない, 色値-5 ... 色値-30, 色値/1.1 ... 色値/1.3
+    std::array<QAction*, 2> links;          // ARTIST / TITLE, リンクデータ全体表示
+
+    QMenu* phases;
+    std::array<QAction*, 4> phase; // PitchAdjust ... Visual
+
+    QMenu* index;
+    QAction* search;
+    QAction* errorCheck;
+};
+
+class CMainFrame : public QMainWindow, public FrameRequests, public DeckNotices {
+    Q_OBJECT
+public:
+    static constexpr QSize kSize{930, 720};
+
+    explicit CMainFrame(CReelhouseApp& app);
+    ~CMainFrame() override;
+
+    CMainFrameView& view() { return *view_; }
+    MainFrameMenus& menus() { return menus_; }
+
+    // Work phases.
+    void SwitchWorkPhase(WorkPhase phase);
+    void ApplyPhaseLayout(WorkPhase phase);
+    // The work of the current phase written to its file and read again in the same mode.
+    void SaveWorkInPlace();
+    static QString CaptionFor(WorkPhase phase);
+    // The enabling and marks of every menu entry, as a menu shows them when it opens.
+    void UpdateMenus();
+
+    // Menu commands.
+    void OpenCassetteFile();
+    void ShowAudioFileSummary();
+    void ShowGraphFilters();
+    void ChooseDeckFolder();
+    void ChooseCassetteFolder();
+    void ChooseDefaultCassette();
+    // A dropped file list: only the first counts.
+    void DropFiles(const QStringList& nativePaths);
+    // The private shutdown request of the dubbing dialog and the deck window.
+    void OnShutdownRequest();
+    // Plays when stopped or paused, stops when playing (a click on the video window).
+    void ToggleFromVideoWindow();
+
+    // FrameRequests
+    void setWaitCursor(bool on) override;
+    void applyWorkPhase(WorkPhase phase) override;
+    void requestClose() override;
+    void pressPlay() override;
+    void raiseVideoWindow() override;
+    void dubbingPlaybackFinished() override;
+    // DeckNotices: there is no deck window yet, so none of them has anything to do.
+    void refreshDeck() override {}
+    void refreshDeckUnlessIndexListShown() override {}
+    void followPosition() override {}
+    void refillIndexList() override {}
+    void playbackStarted() override {}
+    void playbackEnded() override {}
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void createMenus();
+    void createFileMenu();
+    void createDefaultsMenu();
+    void createVisualMenu(QMenu& defaults);
+    void createPhaseMenu();
+    void createIndexMenu();
+    QAction* action(QMenu& menu, const QString& text, void (CMainFrame::*slot)() = nullptr);
+    QAction* radio(QMenu& menu, QActionGroup& group, const QString& text);
+    // The restart reference of the current place ('/', a space, side, file, position), or the
+    // plain cassette path when no graph is present.
+    QString ReloadReference() const;
+    void ReloadAfterPhaseChange(WorkPhase oldPhase, WorkPhase newPhase);
+    void SaveWorkBeforePhaseChange(WorkPhase oldPhase);
+
+    CReelhouseApp& app_;
+    CMainFrameView* view_;
+    MainFrameMenus menus_{};
+    bool closeRequested_ = false;
+};
+
+} // namespace reelhouse

@@ -1,0 +1,211 @@
+#include "CReelhouseApp.h"
+
+#include "app/CMainFrame.h"
+#include "app/CShowFrame.h"
+#include "app/CommandLine.h"
+#include "app/DataFolder.h"
+#include "cassette/CommonPath.h"
+#include "platform/Paths.h"
+#include "platform/Seams.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSessionManager>
+
+namespace reelhouse {
+
+WorkPhase CReelhouseApp::UsablePhase(WorkPhase phase) {
+    if (phase == WorkPhase::Visual && !kVisualPhaseAvailable)
+        return WorkPhase::PlaybackTest;
+    return phase;
+}
+
+CReelhouseApp::CReelhouseApp() = default;
+
+CReelhouseApp::~CReelhouseApp() {
+    // The graph draws into the video window: let it go before the windows do.
+    if (state_)
+        state_->graph.ReleasePlaybackGraph();
+    transport_.reset();
+    loader_.reset();
+    mainFrame_.reset();
+}
+
+bool CReelhouseApp::Start(const QString& commandLine) {
+    PrepareDataFolder();
+    settingsFile_ = std::make_unique<IniFile>(SettingsFilePath());
+    showFrame_ = std::make_unique<CShowFrame>();
+    mainFrame_ = std::make_unique<CMainFrame>(*this);
+    // The loaded state brings the playback graph, which waits for GStreamer: made after the
+    // windows, so that GStreamer comes up meanwhile (ProgramStart).
+    state_ = std::make_unique<LoadedState>();
+    state_->videoWindow = showFrame_.get();
+    showFrame_->SetGraph(&state_->graph);
+
+    CMainFrameView& view = mainFrame_->view();
+    const EngineViews views{view, view, view, view, *mainFrame_, *mainFrame_};
+    loader_ = std::make_unique<CassetteLoader>(*state_, views);
+    transport_ = std::make_unique<Transport>(*state_, views, *loader_);
+    loader_->attachTransport(transport_.get());
+    view.AttachEngine(*state_, *loader_, *transport_);
+    view.SetSettings(*settingsFile_, [this] { return CassetteVisualFolder(); });
+    connect(showFrame_.get(), &CShowFrame::clicked, mainFrame_.get(),
+            &CMainFrame::ToggleFromVideoWindow);
+    connect(qGuiApp, &QGuiApplication::commitDataRequest, this,
+            [this](QSessionManager&) { OnEndSession(); });
+
+    InitialUpdate();
+    ProcessCommandLine(commandLine);
+
+    const QRect screen = mainFrame_->screen()->availableGeometry();
+    mainFrame_->move(screen.center() -
+                     QPoint(CMainFrame::kSize.width() / 2, CMainFrame::kSize.height() / 2));
+    if (state_->phase != WorkPhase::Visual)
+        mainFrame_->show();
+    return true;
+}
+
+// --- Start-up ---------------------------------------------------------------------------------
+
+void CReelhouseApp::InitialUpdate() {
+    settings_ = ReadSettings(*settingsFile_);
+    ApplySettingsToEngine();
+    ApplySettingsToView();
+    mainFrame_->ApplyPhaseLayout(state_->phase);
+    mainFrame_->view().ClearIndexEditor();
+    mainFrame_->UpdateMenus();
+}
+
+void CReelhouseApp::ApplySettingsToEngine() {
+    state_->settings = EngineSettingsFrom(settings_, ReadCommonPaths(*settingsFile_));
+    state_->settings.linkTargetPhase = UsablePhase(state_->settings.linkTargetPhase);
+    const int phase = settings_.workPhase;
+    state_->phase =
+        UsablePhase(phase >= 0 && phase <= 3 ? WorkPhase(phase) : WorkPhase::PitchAdjust);
+}
+
+void CReelhouseApp::ApplySettingsToView() {
+    CMainFrameView& view = mainFrame_->view();
+    view.SetLastChoices(qBound(0, settings_.comboChannels, 2), qBound(0, settings_.comboState, 7));
+    view.MarkReverseMode(state_->settings.reverse);
+    view.ShowCommonPath(settings_.commonPath);
+    view.SetIndexCreationWidths(
+        QList<int>(settings_.indexColumns.begin(), settings_.indexColumns.end()));
+    view.setTimeRange(kTimeRangeBeforeLoading, kTimeRangeBeforeLoading / 10);
+    view.setLevel(LevelSlider::Volume, state_->settings.resetVolume);
+}
+
+void CReelhouseApp::ProcessCommandLine(const QString& commandLine) {
+    const CommandLineDecision decision = InterpretCommandLine(
+        commandLine, settings_.reproductionSwitch, settings_.reproductionCommand);
+    switch (decision.action) {
+    case CommandLineAction::NoCassette:
+        break;
+    case CommandLineAction::NotCassette:
+        ShowMessage(kNotCassetteMessage);
+        mainFrame_->requestClose();
+        break;
+    case CommandLineAction::LoadCassette:
+        loader_->LoadCassette(decision.reference, true);
+        break;
+    }
+}
+
+// --- Close-down -------------------------------------------------------------------------------
+
+void CReelhouseApp::CloseDown() {
+    if (closedDown_)
+        return;
+    closedDown_ = true;
+    transport_->Stop();
+    SaveSettingsAndWork();
+    loader_->FreeCommandList();
+    loader_->ClearIndex();
+    mainFrame_->setAcceptDrops(false);
+    showFrame_->hide();
+    emit closed();
+}
+
+void CReelhouseApp::CollectSettingsFromWindows() {
+    const CMainFrameView& view = mainFrame_->view();
+    const EngineSettings& engine = state_->settings;
+    settings_.volume = engine.resetVolume;
+    settings_.reverse = int(engine.reverse);
+    settings_.workPhase = int(state_->phase);
+    settings_.comboChannels = view.lastChannels();
+    settings_.comboState = view.lastState();
+    settings_.commonPath = view.commonPathText();
+    settings_.center = engine.equalizer.center;
+    settings_.bandwidth = engine.equalizer.bandwidth;
+    settings_.gain = engine.equalizer.gain;
+    settings_.reproductionCommand = RestartCommand();
+    const QList<int> widths = view.IndexCreationWidths();
+    for (int column = 0; column < int(settings_.indexColumns.size()) && column < widths.size();
+         ++column)
+        settings_.indexColumns[column] = widths[column];
+}
+
+QString CReelhouseApp::CassettePathForReference() const {
+    QString path = state_->cassettePath;
+    MakeCommonRelative(path, state_->settings.commonPaths);
+    return path;
+}
+
+QString CReelhouseApp::CurrentPlaceReference() const {
+    return BuildRestartReference(state_->cassettePath, state_->currentSide,
+                                 state_->currentAudioFile, state_->graph.CurrentPosition(),
+                                 state_->settings.commonPaths);
+}
+
+QString CReelhouseApp::RestartCommand() const {
+    return state_->graphReadable() ? CurrentPlaceReference() : QString();
+}
+
+void CReelhouseApp::SaveSettingsKeys() {
+    CollectSettingsFromWindows();
+    Settings saved = settings_;
+    // A cassette that failed to load must not be reopened at the next start.
+    if (state_->loadErrorReported)
+        saved.reproductionSwitch = 0;
+    SaveSettings(*settingsFile_, saved);
+}
+
+void CReelhouseApp::SaveSettingsAndWork() {
+    SaveSettingsKeys();
+    loader_->SaveAndCloseCassette();
+}
+
+void CReelhouseApp::OnEndSession() {
+    if (closedDown_)
+        return;
+    SaveSettingsKeys();
+    mainFrame_->SaveWorkInPlace();
+}
+
+// --- Settings the menus change ----------------------------------------------------------------
+
+void CReelhouseApp::SetLinkTargetPhase(WorkPhase phase) {
+    settings_.pcommandPhase = int(phase);
+    WritePCommandPhase(*settingsFile_, int(phase));
+    state_->settings.linkTargetPhase = UsablePhase(phase);
+    mainFrame_->UpdateMenus();
+}
+
+QString CReelhouseApp::CassetteVisualFolder() {
+    return FindDataFolder(settings_.cassetteFolder, state_->settings.commonPaths);
+}
+
+QString CReelhouseApp::DeckVisualFolder() {
+    return FindDataFolder(settings_.deckFolder, state_->settings.commonPaths);
+}
+
+void CReelhouseApp::ChooseVisualFolder(QString& setting, const QString& title) {
+    const QString current = FindDataFolder(setting, state_->settings.commonPaths);
+    const auto chosen = Dialogs().chooseFolder(title, NativePath(current));
+    if (!chosen)
+        return;
+    setting = StoredPath(*chosen);
+    MakeCommonRelative(setting, state_->settings.commonPaths);
+}
+
+} // namespace reelhouse

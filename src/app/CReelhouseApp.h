@@ -1,0 +1,90 @@
+// The application object: owns the settings, the loaded cassette with its loader and
+// transport, the video window and the main frame; starts the program and closes it down.
+#pragma once
+
+#include "app/Settings.h"
+#include "audio/Transport.h"
+#include "cassette/CassetteLoading.h"
+#include "platform/IniFile.h"
+
+#include <QObject>
+#include <memory>
+
+class QSessionManager;
+
+namespace reelhouse {
+
+class CMainFrame;
+class CShowFrame;
+
+class CReelhouseApp : public QObject {
+    Q_OBJECT
+public:
+    // The visual phase comes with its deck window; until then it is not offered, and a saved
+    // or link-target Visual phase opens as PlaybackTest.
+    static constexpr bool kVisualPhaseAvailable = false;
+    static WorkPhase UsablePhase(WorkPhase phase);
+
+    CReelhouseApp();
+    ~CReelhouseApp() override;
+
+    // Start-up: data folder, settings, video window, main frame with the phase view, the
+    // command line (the program's arguments without the program), then the frame is shown.
+    // False when the main frame could not be created.
+    bool Start(const QString& commandLine);
+
+    LoadedState& state() { return *state_; }
+    CassetteLoader& loader() { return *loader_; }
+    Transport& transport() { return *transport_; }
+    Settings& settings() { return settings_; }
+    IniFile& settingsFile() { return *settingsFile_; }
+    CShowFrame& showFrame() { return *showFrame_; }
+    CMainFrame& mainFrame() { return *mainFrame_; }
+    bool closedDown() const { return closedDown_; }
+
+    // The close request's path: transport stopped, settings and work saved, lists freed.
+    void CloseDown();
+    // The settings save, ending with SaveAndCloseCassette.
+    void SaveSettingsAndWork();
+    // Log-off or system shutdown without a close request: the settings, and the work written
+    // in place so that nothing is lost whether or not the session really ends.
+    void OnEndSession();
+
+    // Menu 初期値 > リンク先カセットファイル再生時の作業フェーズ: written at once.
+    void SetLinkTargetPhase(WorkPhase phase);
+    // The visual data folders, resolved (a moved program folder is found again).
+    QString CassetteVisualFolder();
+    QString DeckVisualFolder();
+    // A folder browser for one of the visual data folder settings.
+    void ChooseVisualFolder(QString& setting, const QString& title);
+
+    // The loaded cassette path in COMMON PATH-relative form, and with it the reference of the
+    // current place (mode ' ', side, audio file, position); empty when a number is out of
+    // range.
+    QString CassettePathForReference() const;
+    QString CurrentPlaceReference() const;
+
+signals:
+    // The main frame has closed; the program ends.
+    void closed();
+
+private:
+    void InitialUpdate();
+    void ApplySettingsToEngine();
+    void ApplySettingsToView();
+    void ProcessCommandLine(const QString& commandLine);
+    void CollectSettingsFromWindows();
+    void SaveSettingsKeys();
+    QString RestartCommand() const;
+
+    Settings settings_;
+    std::unique_ptr<IniFile> settingsFile_;
+    std::unique_ptr<LoadedState> state_;
+    std::unique_ptr<CShowFrame> showFrame_;
+    std::unique_ptr<CMainFrame> mainFrame_;
+    std::unique_ptr<CassetteLoader> loader_;
+    std::unique_ptr<Transport> transport_;
+    bool closedDown_ = false;
+};
+
+} // namespace reelhouse

@@ -1,0 +1,17 @@
+// The main program: the application object on Qt Widgets with the desktop's seams.
+#include "app/CReelhouseApp.h"
+#include "app/CommandLine.h"
+#include "app/ProgramStart.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    reelhouse::ProgramStart start(application);
+    reelhouse::CReelhouseApp app;
+    QObject::connect(&app, &reelhouse::CReelhouseApp::closed, &application, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+    if (!app.Start(reelhouse::CommandLineText(QCoreApplication::arguments())))
+        return 1;
+    return QApplication::exec();
+}

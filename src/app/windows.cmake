@@ -1,0 +1,14 @@
+# The windows of the main program: application object, main frame, video window, and the
+# program itself. Included from src/app/CMakeLists.txt.
+add_library(reelhouse_app STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/CMainFrame.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CReelhouseApp.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CShowFrame.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ProgramStart.cpp
+)
+target_include_directories(reelhouse_app PUBLIC ${PROJECT_SOURCE_DIR}/src)
+target_link_libraries(reelhouse_app PUBLIC
+    reelhouse_phaseview reelhouse_engine reelhouse_appdata reelhouse_platform_widgets Qt6::Widgets)
+
+add_executable(reelhouse ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
+target_link_libraries(reelhouse PRIVATE reelhouse_app)

@@ -1,0 +1,177 @@
+// The phase view: the form filling the main frame in which the user plays a cassette side,
+// records timed commands and builds the index of the current audio file. It is the loader's
+// and the transport's view, and it owns the index editor's rules.
+#pragma once
+
+#include "audio/Transport.h"
+#include "cassette/CassetteLoading.h"
+#include "cassette/Records.h"
+#include "phaseview/PhaseViewControls.h"
+#include "platform/IniFile.h"
+
+#include <QList>
+#include <QWidget>
+#include <functional>
+
+class QMenu;
+
+namespace reelhouse {
+
+// The places a document button opens.
+enum class DocumentButton { CassetteImage, CassetteDocument, SideImage, SideDocument };
+
+class CMainFrameView : public QWidget,
+                       public CassetteView,
+                       public CommandListView,
+                       public IndexListView,
+                       public TransportView {
+    Q_OBJECT
+public:
+    explicit CMainFrameView(QWidget* parent = nullptr);
+    ~CMainFrameView() override;
+
+    PhaseViewControls& controls() { return c_; }
+
+    // The loaded state, its loader and its transport; the view's commands do nothing before.
+    void AttachEngine(LoadedState& state, CassetteLoader& loader, Transport& transport);
+    // The settings file (COMMON PATH is read and written there at once) and the cassette visual
+    // data folder as a stored path (for side images written as '>' NAME).
+    void SetSettings(IniFile& settingsFile, std::function<QString()> cassetteVisualFolder);
+
+    // Shows the control groups of a phase and places the index list and NOTE field. The widths
+    // the index list had while indexing are kept before leaving IndexCreation.
+    void ApplyPhaseLayout(WorkPhase phase);
+    WorkPhase shownPhase() const { return shownPhase_; }
+
+    // The index list widths of the IndexCreation phase (settings section listindex): read at
+    // start, kept when IndexCreation is left, taken from the list while it is shown.
+    QList<int> IndexCreationWidths() const;
+    void SetIndexCreationWidths(const QList<int>& widths);
+
+    // The COMMON PATH field, the "..." button's procedure (shared with the menu "COMMON
+    // PATH...") and the extension dialog of the menu "COMMON PATH 拡張...".
+    void ShowCommonPath(const QString& storedPath);
+    QString commonPathText() const;
+    void ChooseCommonPath();
+    void EditCommonPathExtensions();
+    // The reverse-mode radio buttons.
+    void MarkReverseMode(ReverseMode mode);
+
+    // Index editor.
+    void BeginNewIndexItem();
+    void BeginEditIndexItem();
+    void CommitIndexItem();
+    void CancelIndexItem();
+    void GoToIndexItem();
+    void RetimeIndexItem();
+    void DeleteIndexItem();
+    void UpdateEditorEnabling();
+    void ClearIndexEditor();
+    void FillIndexEditor(const IndexItem& item);
+    // The CHANNELS and STATE choices last written (settings combochannels, combostate).
+    int lastChannels() const { return lastChannels_; }
+    int lastState() const { return lastState_; }
+    void SetLastChoices(int channels, int state);
+    // The editor's links: the texts of the existing-link rows, in list order.
+    QStringList EditorLinks() const;
+    int selectedLinkRow() const { return selectedLinkRow_; }
+
+    // Commands list.
+    void GoToCommand();
+    void DeleteCommand();
+
+    // The document buttons: open the file with the desktop's program.
+    void OpenDocument(DocumentButton which);
+
+    // Pop-up menus as they are shown on a right click (the caller owns them).
+    QMenu* CreateCommandPopup();
+    QMenu* CreateIndexPopup();
+    QMenu* CreateLinkPopup();
+    void DeleteSelectedLink();
+
+    // Row texts.
+    static QStringList IndexRowTexts(const IndexItem& item);
+    static QStringList CommandRowTexts(const TimedCommand& command);
+
+    static constexpr int kExistingLink = 1;
+    static constexpr int kNewLinkRow = 0;
+    static inline const QString kNewLinkText = QStringLiteral(" NEW LINK ");
+
+    // CassetteView
+    void showCassette(const QString& title, bool hasImage, bool hasDocument,
+                      const QString& fileName) override;
+    void showSide(const QString& title, bool hasImage, bool hasDocument) override;
+    void markSideButton(int side) override;
+    void clearAudioFiles() override;
+    bool appendAudioFile(const QString& name, const QString& storedPath) override;
+    void selectAudioFile(int row) override;
+    // CommandListView
+    void insertCommandRow(int row, const TimedCommand& command) override;
+    void removeCommandRow(int row) override;
+    void clearCommandRows() override;
+    // IndexListView
+    void appendIndexRow(const IndexItem& item) override;
+    void clearIndexRows() override;
+    void selectIndexRow(int row) override;
+    void clearIndexEditor() override;
+    // TransportView
+    void setTimeRange(int maximum, int pageSize) override;
+    void setTimeSelection(int begin, int end) override;
+    void setTimeValue(int tenths) override;
+    int timeValue() const override;
+    int timeMaximum() const override;
+    void showTime(const QString& text) override;
+    void showBeginning(const QString& text) override;
+    void showEnd(const QString& text) override;
+    void setLevel(LevelSlider slider, int value) override;
+    void showLevel(LevelSlider slider, const QString& text) override;
+    void markChannelButton(int button) override;
+
+private:
+    void connectControls();
+    void connectTransport();
+    void connectLevelSlider(QSlider* slider, LevelSlider which);
+    void onTimeSliderAction(int action);
+    void onIndexContextMenu(const QPoint& pos);
+    void onCommandContextMenu(const QPoint& pos);
+    void onLinkContextMenu(const QPoint& pos);
+    void onLinkDoubleClicked();
+    void onIndexCurrentChanged();
+    void onAudioFileChosen(int row);
+
+    bool engineReady() const { return state_ && transport_; }
+    bool graphReadable() const;
+    int selectedIndexRow() const;
+    // Seeks to a time and shows it, stopped; plays afterwards when asked.
+    void goToTime(MediaTime time, bool playAfterwards);
+    void beginEditingAt(int row);
+    void endEditing();
+    // The place of a new item: before the first item whose time is strictly later.
+    int insertionRow(MediaTime time) const;
+    void insertIndexRow(int row, const IndexItem& item);
+    void setIndexRow(int row, const IndexItem& item);
+    void keepIndexCreationWidths();
+    void applyIndexWidths(const QList<int>& widths);
+    void setGroupVisible(const std::vector<QWidget*>& group, bool visible);
+    void addNewLinkRow();
+    void setLinksGrey(bool grey);
+    QSlider* levelSlider(LevelSlider which) const;
+    QLabel* levelLabel(LevelSlider which) const;
+
+    PhaseViewControls c_;
+    LoadedState* state_ = nullptr;
+    CassetteLoader* loader_ = nullptr;
+    Transport* transport_ = nullptr;
+    IniFile* settingsFile_ = nullptr;
+    std::function<QString()> cassetteVisualFolder_;
+    WorkPhase shownPhase_ = WorkPhase::PitchAdjust;
+    bool layoutApplied_ = false;
+    QList<int> indexCreationWidths_{60, 100, 100, 70, 70, 100, 50};
+    int lastChannels_ = 0;
+    int lastState_ = 0;
+    int selectedLinkRow_ = -1;
+    bool fillingAudioFiles_ = false;
+    bool trackingTime_ = false;
+};
+
+} // namespace reelhouse
