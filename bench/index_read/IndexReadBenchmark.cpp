@@ -2,6 +2,8 @@
 // file's bytes into memory. The target: the reader costs at most 3 times the plain read.
 // Items carry texts of the lengths a real collection has (names, titles, a note, one or two
 // links), so the file is about 40 MB.
+// BM_IndexOverBytesRatio runs both reads in each iteration and reports their ratio, which holds
+// steadier than two separate figures on a busy machine.
 //   build/bin/bench_index_read [--benchmark_repetitions=5]
 #include "cassette/CassetteFiles.h"
 #include "cassette/CassetteReference.h"
@@ -9,6 +11,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <chrono>
 
 using namespace reelhouse;
 
@@ -57,12 +60,22 @@ const IndexFile& TheIndexFile() {
     return file;
 }
 
+QByteArray ReadBytes(const QString& path) {
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+bool ReadIndex(const QString& path, QList<IndexItem>& items) {
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return ReadIndexItems(file, items) && items.size() == kItems;
+}
+
 void BM_ReadBytesIntoMemory(benchmark::State& state) {
     const IndexFile& index = TheIndexFile();
     for (auto _ : state) {
-        QFile file(index.path());
-        file.open(QIODevice::ReadOnly);
-        QByteArray bytes = file.readAll();
+        QByteArray bytes = ReadBytes(index.path());
         benchmark::DoNotOptimize(bytes.data());
     }
     state.SetBytesProcessed(state.iterations() * index.size());
@@ -72,10 +85,8 @@ BENCHMARK(BM_ReadBytesIntoMemory)->Unit(benchmark::kMillisecond);
 void BM_ReadIndexFile(benchmark::State& state) {
     const IndexFile& index = TheIndexFile();
     for (auto _ : state) {
-        QFile file(index.path());
-        file.open(QIODevice::ReadOnly);
         QList<IndexItem> items;
-        if (!ReadIndexItems(file, items) || items.size() != kItems)
+        if (!ReadIndex(index.path(), items))
             state.SkipWithError("the index did not read back");
         benchmark::DoNotOptimize(items.data());
         // Freeing the list is the work of whoever discards the index later, not of reading.
@@ -87,6 +98,31 @@ void BM_ReadIndexFile(benchmark::State& state) {
     state.counters["items"] = kItems;
 }
 BENCHMARK(BM_ReadIndexFile)->Unit(benchmark::kMillisecond);
+
+// The two reads one after the other in each iteration, so that both meet the same machine
+// load; the counter "ratio" is the index read's time over the byte read's.
+void BM_IndexOverBytesRatio(benchmark::State& state) {
+    const IndexFile& index = TheIndexFile();
+    using Clock = std::chrono::steady_clock;
+    Clock::duration bytesTime{};
+    Clock::duration indexTime{};
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        QByteArray bytes = ReadBytes(index.path());
+        benchmark::DoNotOptimize(bytes.data());
+        const auto middle = Clock::now();
+        QList<IndexItem> items;
+        if (!ReadIndex(index.path(), items))
+            state.SkipWithError("the index did not read back");
+        benchmark::DoNotOptimize(items.data());
+        const auto end = Clock::now();
+        bytesTime += middle - start;
+        indexTime += end - middle;
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    }
+    state.counters["ratio"] = double(indexTime.count()) / double(bytesTime.count());
+}
+BENCHMARK(BM_IndexOverBytesRatio)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 } // namespace
 

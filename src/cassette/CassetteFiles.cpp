@@ -52,6 +52,41 @@ void WriteIndexRecord(FieldWriter& out, const IndexItem& item) {
         out.writeText(link);
 }
 
+// An item record into an item that holds nothing yet (no reset needed: the hot loop of a
+// long index reads straight into the list).
+IndexRecord ReadIntoNewItem(FieldReader& in, IndexItem& item) {
+    const std::int32_t timeLength = in.readLength();
+    if (in.failed())
+        return IndexRecord::Failed;
+    if (timeLength == 0) {
+        item.time = -1;
+        return IndexRecord::EndMark;
+    }
+    if (timeLength != std::int32_t(sizeof item.time)) {
+        in.fail();
+        return IndexRecord::Failed;
+    }
+    item.time = in.readInt64();
+    std::int32_t linkCount = 0;
+    const bool read = in.readText(item.artist) && in.readText(item.title) &&
+                      Readable(in.readInt32Field(item.channels)) &&
+                      Readable(in.readInt32Field(item.state)) && in.readText(item.note) &&
+                      Readable(in.readInt32Field(linkCount));
+    if (!read)
+        return IndexRecord::Failed;
+    if (linkCount < 0) {
+        in.fail();
+        return IndexRecord::Failed;
+    }
+    for (std::int32_t i = 0; i < linkCount && !in.atEnd(); ++i) {
+        QString link;
+        if (!in.readText(link))
+            return IndexRecord::Failed;
+        item.links.append(std::move(link));
+    }
+    return in.failed() ? IndexRecord::Failed : IndexRecord::Item;
+}
+
 } // namespace
 
 bool ReadCassetteFile(QIODevice& file, CassetteRecord& cassette) {
@@ -82,36 +117,7 @@ bool WriteCassetteFile(QIODevice& file, const CassetteRecord& cassette) {
 
 IndexRecord ReadIndexRecord(FieldReader& in, IndexItem& item) {
     item = IndexItem{};
-    const std::int32_t timeLength = in.readLength();
-    if (in.failed())
-        return IndexRecord::Failed;
-    if (timeLength == 0) {
-        item.time = -1;
-        return IndexRecord::EndMark;
-    }
-    if (timeLength != std::int32_t(sizeof item.time)) {
-        in.fail();
-        return IndexRecord::Failed;
-    }
-    item.time = in.readInt64();
-    std::int32_t linkCount = 0;
-    const bool read = in.readText(item.artist) && in.readText(item.title) &&
-                      Readable(in.readInt32Field(item.channels)) &&
-                      Readable(in.readInt32Field(item.state)) && in.readText(item.note) &&
-                      Readable(in.readInt32Field(linkCount));
-    if (!read)
-        return IndexRecord::Failed;
-    if (linkCount < 0) {
-        in.fail();
-        return IndexRecord::Failed;
-    }
-    for (std::int32_t i = 0; i < linkCount && !in.atEnd(); ++i) {
-        QString link;
-        if (!in.readText(link))
-            return IndexRecord::Failed;
-        item.links.append(link);
-    }
-    return in.failed() ? IndexRecord::Failed : IndexRecord::Item;
+    return ReadIntoNewItem(in, item);
 }
 
 bool ReadIndexItem(QIODevice& file, IndexItem& item) {
@@ -127,15 +133,11 @@ bool WriteIndexItem(QIODevice& file, const IndexItem& item) {
 
 bool ReadIndexRecords(FieldReader& in, QList<IndexItem>& items) {
     for (;;) {
-        IndexItem item;
-        switch (ReadIndexRecord(in, item)) {
-        case IndexRecord::Failed:
-            return false;
-        case IndexRecord::EndMark:
-            return true;
-        case IndexRecord::Item:
-            items.append(std::move(item));
-            break;
+        IndexItem& item = items.emplaceBack(); // read in place; taken back at the end
+        const IndexRecord record = ReadIntoNewItem(in, item);
+        if (record != IndexRecord::Item) {
+            items.removeLast();
+            return record == IndexRecord::EndMark;
         }
     }
 }

@@ -2,8 +2,13 @@
 
 #include <QtEndian>
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace reelhouse {
 namespace {
@@ -13,23 +18,50 @@ namespace {
 constexpr qint64 kChunk = 64 * 1024;
 static_assert(kChunk % 2 == 0);
 
+// The number of UTF-16 units before the first NUL unit (all of them when there is none).
+// Texts are scanned eight units at a time with SSE2 where there is SSE2; elsewhere four units
+// at a time: a 64-bit word holds a zero 16-bit unit exactly when
+// (word - 0x0001000100010001) & ~word & 0x8000800080008000 is not zero.
+qint64 UnitsBeforeNul(const char* data, qint64 units) {
+    qint64 i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 8 <= units; i += 8) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 2 * i));
+        const int zeroBytes = _mm_movemask_epi8(_mm_cmpeq_epi16(block, zero));
+        if (zeroBytes != 0)
+            return i + std::countr_zero(unsigned(zeroBytes)) / 2;
+    }
+#endif
+    for (; i + 4 <= units; i += 4) {
+        std::uint64_t word;
+        std::memcpy(&word, data + 2 * i, sizeof word);
+        if ((word - 0x0001000100010001ull) & ~word & 0x8000800080008000ull)
+            break;
+    }
+    for (; i < units; ++i) {
+        if (data[2 * i] == 0 && data[2 * i + 1] == 0)
+            return i;
+    }
+    return units;
+}
+
 // Appends the UTF-16LE units of data up to a NUL, keeping at most maxChars characters in all.
-// True when nothing more is to be appended (a NUL was met or the limit reached). The units are
-// copied first and searched in place, where the search is fast and aligned.
+// True when nothing more is to be appended (a NUL was met or the limit reached).
 bool appendUnits(QString& text, const char* data, qint64 units, qsizetype maxChars) {
-    const qsizetype old = text.size();
-    if (old == 0)
-        text = QString(qsizetype(units), Qt::Uninitialized); // most texts: one exact allocation
-    else
-        text.resize(old + qsizetype(units));
-    qFromLittleEndian<char16_t>(data, qsizetype(units), text.data() + old);
-    const qsizetype nul = text.indexOf(QChar(0), old);
-    if (nul >= 0)
-        text.truncate(nul);
-    const bool full = maxChars >= 0 && text.size() >= maxChars;
-    if (full)
-        text.truncate(maxChars);
-    return nul >= 0 || full;
+    qint64 count = UnitsBeforeNul(data, units);
+    const bool nulMet = count < units;
+    if (maxChars >= 0)
+        count = std::min<qint64>(count, maxChars - text.size());
+    if (count > 0) {
+        const qsizetype old = text.size();
+        if (old == 0)
+            text = QString(qsizetype(count), Qt::Uninitialized); // most texts: one allocation
+        else
+            text.resize(old + qsizetype(count));
+        qFromLittleEndian<char16_t>(data, qsizetype(count), text.data() + old);
+    }
+    return nulMet || (maxChars >= 0 && text.size() >= maxChars);
 }
 
 } // namespace
@@ -56,7 +88,7 @@ bool FieldReader::refill(qint64 wanted) {
         pos_ = 0;
     }
     while (end_ < wanted && !failed_) {
-        const qint64 got = device_.read(buffer_.data() + end_, kChunk - end_);
+        const qint64 got = device_.read(buffer_.data() + end_, buffer_.size() - end_);
         if (got < 0)
             fail();
         if (got <= 0)
@@ -149,8 +181,8 @@ std::int64_t FieldReader::readInt64(bool* complete) {
     return readValue<std::int64_t>(complete);
 }
 
-QString FieldReader::readTextBody(std::int32_t length, qsizetype maxChars) {
-    QString text;
+void FieldReader::readTextInto(QString& text, std::int32_t length, qsizetype maxChars) {
+    text.clear();
     bool done = maxChars == 0;
     qint64 remaining = length;
     while (remaining > 0 && !failed_) {
@@ -162,6 +194,11 @@ QString FieldReader::readTextBody(std::int32_t length, qsizetype maxChars) {
         if (!done)
             done = appendUnits(text, data, got / 2, maxChars);
     }
+}
+
+QString FieldReader::readTextBody(std::int32_t length, qsizetype maxChars) {
+    QString text;
+    readTextInto(text, length, maxChars);
     return text;
 }
 
@@ -171,7 +208,7 @@ bool FieldReader::readText(QString& text, qsizetype maxChars) {
         text.clear();
         return fail();
     }
-    text = readTextBody(length, maxChars);
+    readTextInto(text, length, maxChars);
     return !failed_;
 }
 

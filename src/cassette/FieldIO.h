@@ -70,6 +70,7 @@ public:
 
 private:
     template <typename T> T readValue(bool* complete);
+    void readTextInto(QString& text, std::int32_t length, qsizetype maxChars);
     template <typename T> Status readFixedField(T& value);
     // Up to n bytes (n <= kChunk): a pointer valid until the next read, and how many there are
     // (fewer only at the end of the data).
