@@ -3,12 +3,14 @@ find_package(GTest REQUIRED)
 include(GoogleTest)
 
 # The environment every test runs in: offscreen Qt, a private GStreamer registry that sees
-# this build's plugins, and fakesink as the audio output. Tests set AppData themselves.
+# this build's plugins, fakesink as the audio output and fakevideosink as the video output.
+# Tests set AppData themselves.
 set(REELHOUSE_TEST_ENVIRONMENT
     "QT_QPA_PLATFORM=offscreen"
     "GST_REGISTRY=${CMAKE_BINARY_DIR}/test-gst-registry.bin"
     "GST_PLUGIN_PATH=${CMAKE_BINARY_DIR}/bin"
     "REELHOUSE_AUDIO_SINK=fakesink sync=false"
+    "REELHOUSE_VIDEO_SINK=fakevideosink"
     "REELHOUSE_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data"
     "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
     "ASAN_OPTIONS=detect_odr_violation=0"

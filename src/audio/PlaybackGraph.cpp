@@ -11,6 +11,7 @@
 #include <QMetaObject>
 #include <QPainter>
 #include <QRegion>
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <gst/video/video.h>
@@ -51,34 +52,15 @@ const char* const kSourceMissing[4] = {
     "ce filterが見つからず拒まれました．",
 };
 
-const QStringList kVideoExtensions = {
+const char* const kVideoExtensions[] = {
     "AVI", "WMV", "MPEG", "MPG", "VOB",  "FLV", "MP4", "WEBM", "MKV", "DIVX", "ASF", "MPE", "M1V",
     "M2V", "TP",  "TS",   "MTS", "M2TS", "M2T", "RM",  "RMVB", "OGM", "OGV",  "MQV", "MOV"};
 
-// The text after the last '.', empty when there is none or a '\' follows it.
-QString ExtensionOf(const QString& storedPath) {
-    const qsizetype dot = storedPath.lastIndexOf('.');
-    if (dot < 0 || storedPath.lastIndexOf('\\') > dot)
-        return {};
-    return storedPath.mid(dot + 1);
-}
-
-// Kept here until the cassette layer's AudioFileKindOf is available to this library.
-AudioFileKind KindOfFile(const QString& storedPath) {
-    const QString extension = ExtensionOf(storedPath).toUpper();
-    if (extension == "WAV")
-        return AudioFileKind::Wav;
-    if (extension == "AC3")
-        return AudioFileKind::Ac3;
-    if (extension == "MP3")
-        return AudioFileKind::Mp3;
-    if (extension == "WV")
-        return AudioFileKind::WavPack;
-    return AudioFileKind::Other;
-}
-
 bool IsVideoFile(const QString& storedPath) {
-    return kVideoExtensions.contains(ExtensionOf(storedPath).toUpper());
+    const QStringView extension = ExtensionOf(storedPath);
+    return std::any_of(
+        std::begin(kVideoExtensions), std::end(kVideoExtensions),
+        [&](const char* video) { return ExtensionEquals(extension, QLatin1StringView(video)); });
 }
 
 GstElement* AddTo(GstBin* bin, GstElement* element) {
@@ -355,7 +337,7 @@ bool PlaybackGraph::Impl::build(const QString& nativePath, const GraphBuildConte
     usable = false;
     pcmMeterFlag = false;
     const QString storedPath = StoredPath(nativePath);
-    const AudioFileKind kind = KindOfFile(storedPath);
+    const AudioFileKind kind = AudioFileKindOf(storedPath);
     fileKind = int(kind);
     visual = context.phase == WorkPhase::Visual;
     equalizerSettings = context.equalizer;
