@@ -4,13 +4,15 @@
 #include "audio/PeakingEqualizer.h"
 
 #include <gst/audio/gstaudiofilter.h>
+#include <mutex>
 
 namespace reelhouse {
 namespace {
 
 struct EqPrivate {
-    EqualizerParameters parameters; // guarded by the object lock
-    bool dirty = true;              // guarded by the object lock
+    std::mutex lock;                // a std::mutex, so that ThreadSanitizer sees the handoff
+    EqualizerParameters parameters; // guarded by lock
+    bool dirty = true;              // guarded by lock
     // Streaming thread only:
     BiquadChain chain;
     bool active = false;
@@ -36,10 +38,20 @@ ReelhouseEq* Self(gpointer object) {
     return reinterpret_cast<ReelhouseEq*>(object);
 }
 
+// The parameters as set; `changed` (when given) learns whether they changed since it last asked.
+EqualizerParameters ParametersOf(EqPrivate& d, bool* changed = nullptr) {
+    const std::lock_guard guard(d.lock);
+    if (changed) {
+        *changed = d.dirty;
+        d.dirty = false;
+    }
+    return d.parameters;
+}
+
 void SetProperty(GObject* object, guint id, const GValue* value, GParamSpec* spec) {
-    ReelhouseEq* self = Self(object);
-    GST_OBJECT_LOCK(self);
-    EqualizerParameters& p = self->d->parameters;
+    EqPrivate& d = *Self(object)->d;
+    const std::lock_guard guard(d.lock);
+    EqualizerParameters& p = d.parameters;
     switch (id) {
     case PropFrequency:
         p.centerHz = float(g_value_get_double(value));
@@ -53,15 +65,11 @@ void SetProperty(GObject* object, guint id, const GValue* value, GParamSpec* spe
     default:
         G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
     }
-    self->d->dirty = true;
-    GST_OBJECT_UNLOCK(self);
+    d.dirty = true;
 }
 
 void GetProperty(GObject* object, guint id, GValue* value, GParamSpec* spec) {
-    ReelhouseEq* self = Self(object);
-    GST_OBJECT_LOCK(self);
-    const EqualizerParameters p = self->d->parameters;
-    GST_OBJECT_UNLOCK(self);
+    const EqualizerParameters p = ParametersOf(*Self(object)->d);
     switch (id) {
     case PropFrequency:
         g_value_set_double(value, p.centerHz);
@@ -87,13 +95,9 @@ gboolean Setup(GstAudioFilter* filter, const GstAudioInfo* info) {
 }
 
 GstFlowReturn TransformInPlace(GstBaseTransform* transform, GstBuffer* buffer) {
-    ReelhouseEq* self = Self(transform);
-    EqPrivate& d = *self->d;
-    GST_OBJECT_LOCK(self);
-    const EqualizerParameters parameters = d.parameters;
-    const bool changed = d.dirty;
-    d.dirty = false;
-    GST_OBJECT_UNLOCK(self);
+    EqPrivate& d = *Self(transform)->d;
+    bool changed = false;
+    const EqualizerParameters parameters = ParametersOf(d, &changed);
     if (parameters.gainDb == 0.0f || !d.format) {
         d.active = false;
         return GST_FLOW_OK;

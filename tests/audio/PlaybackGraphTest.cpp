@@ -229,11 +229,13 @@ TEST_F(PlaybackGraphTest, MissingComponentsShowTheirMessages) {
         EXPECT_EQ(loadErrorReported, !c.messages.isEmpty());
         for (const RecordedMessage& m : messages.shown)
             EXPECT_EQ(m.icon, MessageIcon::Warning);
-        if (c.usable)
+        if (c.usable) {
             EXPECT_TRUE(graph.ListGraphFilterNames("").split('\n').contains(c.listed))
                 << graph.ListGraphFilterNames("").toStdString();
-        if (c.listed == "ffdshow Audio Decoder")
+        }
+        if (c.listed == "ffdshow Audio Decoder") {
             EXPECT_EQ(Chain(graph).section(" → ", 1, 1), "ffdshow Audio Decoder");
+        }
         if (c.hidden.contains("panswap")) {
             EXPECT_EQ(Chain(graph), "SourceAudio → WaveParser → ParametricEq → Audio Renderer");
             EXPECT_FALSE(graph.channelFilterPresent());
