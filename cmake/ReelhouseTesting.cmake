@@ -14,7 +14,8 @@ set(REELHOUSE_TEST_ENVIRONMENT
     "REELHOUSE_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data"
     "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
     "ASAN_OPTIONS=detect_odr_violation=0"
-    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+    "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/tsan.supp:halt_on_error=1:second_deadlock_stack=1")
 # A sanitizer build's plugins (Panswap.so, WavDest.so) need the sanitizer runtime, which the
 # uninstrumented gst-plugin-scanner lacks: it would blacklist them. Scan in the test process.
 if(REELHOUSE_SANITIZE)

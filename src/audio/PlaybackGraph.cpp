@@ -16,6 +16,7 @@
 #include <functional>
 #include <gst/video/video.h>
 #include <mutex>
+#include <vector>
 
 namespace reelhouse {
 namespace {
@@ -87,13 +88,11 @@ void AddGhostPad(GstElement* bin, GstElement* inner, const char* padName) {
 }
 
 // A bin of elements linked in a row, or null when any factory is missing.
-GstElement* MakeChainBin(const char* name, std::initializer_list<GstElement*> elements) {
-    for (GstElement* element : elements) {
-        if (element)
-            continue;
-        for (GstElement* other : elements)
-            if (other)
-                gst_object_unref(other);
+GstElement* MakeChainBin(const char* name, const std::vector<GstElement*>& elements) {
+    if (std::find(elements.begin(), elements.end(), nullptr) != elements.end()) {
+        for (GstElement* element : elements)
+            if (element)
+                gst_object_unref(element);
         return nullptr;
     }
     GstElement* bin = gst_bin_new(name);
@@ -104,7 +103,7 @@ GstElement* MakeChainBin(const char* name, std::initializer_list<GstElement*> el
             gst_element_link(previous, element);
         previous = element;
     }
-    AddGhostPad(bin, *elements.begin(), "sink");
+    AddGhostPad(bin, elements.front(), "sink");
     if (GstPad* last = gst_element_get_static_pad(previous, "src")) {
         gst_object_unref(last);
         AddGhostPad(bin, previous, "src");
@@ -233,12 +232,11 @@ GstElement* MakeAudioRenderer(bool queued, GstElement** gain) {
     GstElement* sink = MakeBinFromDescription(
         DescriptionFromEnvironment("REELHOUSE_AUDIO_SINK", "autoaudiosink"), "sink");
     *gain = MakeElement(kGainFactory, "Volume");
-    GstElement* renderer =
-        queued ? MakeChainBin("Audio Renderer", {MakeElement("queue", "queue"), *gain,
-                                                 MakeElement("audioconvert", "convert"),
-                                                 MakeElement("audioresample", "resample"), sink})
-               : MakeChainBin("Audio Renderer", {*gain, MakeElement("audioconvert", "convert"),
-                                                 MakeElement("audioresample", "resample"), sink});
+    std::vector<GstElement*> elements = {*gain, MakeElement("audioconvert", "convert"),
+                                         MakeElement("audioresample", "resample"), sink};
+    if (queued)
+        elements.insert(elements.begin(), MakeElement("queue", "queue"));
+    GstElement* renderer = MakeChainBin("Audio Renderer", elements);
     if (!renderer)
         *gain = nullptr;
     return renderer;
@@ -552,7 +550,7 @@ void PlaybackGraph::Impl::readMeterFormat(VuSource vuSource) {
     if (!grabbed.known)
         return;
     SetCurrentMeterFormat(grabbed.format);
-    tap.setFormat(grabbed.format);
+    tap.format.store(grabbed.format);
     pcmMeterFlag = grabbed.pcm;
     owner->SetMeterCallback(vuSource == VuSource::Playback);
 }
