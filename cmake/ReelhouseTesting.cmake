@@ -15,12 +15,27 @@ set(REELHOUSE_TEST_ENVIRONMENT
     "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
     "ASAN_OPTIONS=detect_odr_violation=0"
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
-    "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/tsan.supp:halt_on_error=1:second_deadlock_stack=1")
+    "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/tsan.supp:ignore_noninstrumented_modules=1:halt_on_error=1:second_deadlock_stack=1")
 # A sanitizer build's plugins (Panswap.so, WavDest.so) need the sanitizer runtime, which the
 # uninstrumented gst-plugin-scanner lacks: it would blacklist them. Scan in the test process.
 if(REELHOUSE_SANITIZE)
     list(APPEND REELHOUSE_TEST_ENVIRONMENT "GST_REGISTRY_FORK=no")
 endif()
+
+# A ThreadSanitizer build makes GLib's locks visible to the sanitizer in every test program
+# (tests/support/TsanGlibSync.cpp); the programs export those definitions to GStreamer.
+if(REELHOUSE_SANITIZE MATCHES "thread")
+    add_library(reelhouse_tsan_glib_sync OBJECT ${CMAKE_SOURCE_DIR}/tests/support/TsanGlibSync.cpp)
+    target_link_libraries(reelhouse_tsan_glib_sync PRIVATE PkgConfig::GST)
+endif()
+
+function(reelhouse_add_sanitizer_support name)
+    if(TARGET reelhouse_tsan_glib_sync)
+        target_sources(${name} PRIVATE $<TARGET_OBJECTS:reelhouse_tsan_glib_sync>)
+        target_link_libraries(${name} PRIVATE ${CMAKE_DL_LIBS})
+        set_target_properties(${name} PROPERTIES ENABLE_EXPORTS ON)
+    endif()
+endfunction()
 
 # reelhouse_add_gtest(NAME SOURCES files... LIBS targets...)
 # A GoogleTest executable; each test case becomes its own CTest test.
@@ -28,6 +43,7 @@ function(reelhouse_add_gtest name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    reelhouse_add_sanitizer_support(${name})
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
@@ -47,6 +63,7 @@ function(reelhouse_add_qtest name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Test Qt6::Widgets)
+    reelhouse_add_sanitizer_support(${name})
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${REELHOUSE_TEST_ENVIRONMENT}" TIMEOUT 600)
 endfunction()

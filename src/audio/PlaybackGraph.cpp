@@ -569,18 +569,11 @@ void PlaybackGraph::Impl::showVideo(const QString& storedPath, VideoWindow* wind
 GstBusSyncReply PlaybackGraph::Impl::OnBusMessage(GstBus*, GstMessage* message, gpointer data) {
     auto* self = static_cast<Impl*>(data);
     switch (GST_MESSAGE_TYPE(message)) {
-    case GST_MESSAGE_EOS: {
-        PlaybackGraph* owner = self->owner;
-        const quint64 generation = self->generation.load();
-        QMetaObject::invokeMethod(
-            owner,
-            [owner, generation] {
-                if (owner->impl_->generation.load() == generation && owner->impl_->usable)
-                    emit owner->endOfStream();
-            },
-            Qt::QueuedConnection);
+    case GST_MESSAGE_EOS:
+        // To the UI thread; Qt copies the argument, so nothing of ours crosses the threads.
+        QMetaObject::invokeMethod(self->owner, "deliverEndOfStream", Qt::QueuedConnection,
+                                  Q_ARG(quint64, self->generation.load()));
         break;
-    }
     case GST_MESSAGE_ELEMENT:
         if (gst_is_video_overlay_prepare_window_handle_message(message) && self->windowHandle)
             gst_video_overlay_set_window_handle(GST_VIDEO_OVERLAY(GST_MESSAGE_SRC(message)),
@@ -608,7 +601,6 @@ void PlaybackGraph::Impl::refreshPreroll() {
 }
 
 void PlaybackGraph::Impl::release() {
-    ++generation;
     if (pipeline) {
         tap.attached.store(false);
         gst_element_set_state(pipeline, GST_STATE_NULL);
@@ -617,6 +609,9 @@ void PlaybackGraph::Impl::release() {
         gst_object_unref(bus);
         gst_object_unref(pipeline);
     }
+    // Only now that its threads are stopped: an end of stream the graph posted until then
+    // carries the generation before this one and is never delivered.
+    ++generation;
     pipeline = source = parser = secondDecoder = equalizer = channelFilter = nullptr;
     speed = tee = grabber = renderer = gain = videoRenderer = nullptr;
     videoRect = QRect();
@@ -642,6 +637,12 @@ bool PlaybackGraph::BuildPlaybackGraph(const QString& nativePath, const GraphBui
 
 void PlaybackGraph::ReleasePlaybackGraph() {
     impl_->release();
+}
+
+// An end of stream of a graph released since is not delivered.
+void PlaybackGraph::deliverEndOfStream(quint64 generation) {
+    if (impl_->generation.load() == generation && impl_->usable)
+        emit endOfStream();
 }
 
 bool PlaybackGraph::usable() const {
