@@ -18,8 +18,11 @@ set(REELHOUSE_TEST_ENVIRONMENT
     "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/tsan.supp:ignore_noninstrumented_modules=1:halt_on_error=1:second_deadlock_stack=1")
 # A sanitizer build's plugins (Panswap.so, WavDest.so) need the sanitizer runtime, which the
 # uninstrumented gst-plugin-scanner lacks: it would blacklist them. Scan in the test process.
+# GLib's slice allocator recycles memory out of the sanitizers' sight; plain malloc lets them
+# see every block freed and allocated again (ThreadSanitizer would otherwise take a buffer
+# recycled on another thread for a race, and AddressSanitizer miss a use after free).
 if(REELHOUSE_SANITIZE)
-    list(APPEND REELHOUSE_TEST_ENVIRONMENT "GST_REGISTRY_FORK=no")
+    list(APPEND REELHOUSE_TEST_ENVIRONMENT "GST_REGISTRY_FORK=no" "G_SLICE=always-malloc")
 endif()
 
 # A ThreadSanitizer build makes GLib's locks visible to the sanitizer in every test program

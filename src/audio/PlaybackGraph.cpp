@@ -22,6 +22,7 @@ namespace reelhouse {
 namespace {
 
 constexpr GstClockTime kPrerollTimeout = 20 * GST_SECOND;
+constexpr int kDurationTimeoutMs = 2000;
 constexpr GstClockTime kSeekTimeout = 5 * GST_SECOND;
 constexpr GstClockTime kNanosecondsPerMediaUnit = 100;
 
@@ -121,11 +122,21 @@ GstElement* SixteenBitPcm(const char* name) {
     return filter;
 }
 
+// A queue behind a frame parser, so that while the graph prerolls the parser reads far enough
+// ahead to estimate the file's duration (it does so only after a second or more of frames).
+GstElement* MakeReadAhead(const char* name) {
+    GstElement* queue = MakeElement("queue", name);
+    if (queue)
+        g_object_set(queue, "max-size-buffers", 0, "max-size-bytes", 0, "max-size-time",
+                     guint64(3 * GST_SECOND), nullptr);
+    return queue;
+}
+
 // An AC3 decoder delivering 16-bit PCM, as the AC3 filters of the original platform do.
 GstElement* MakeAc3Decoder(const char* name, const char* decoderFactory) {
-    return MakeChainBin(name,
-                        {MakeElement("ac3parse", "parse"), MakeElement(decoderFactory, "decode"),
-                         MakeElement("audioconvert", "convert"), SixteenBitPcm("pcm")});
+    return MakeChainBin(name, {MakeElement("ac3parse", "parse"), MakeReadAhead("read ahead"),
+                               MakeElement(decoderFactory, "decode"),
+                               MakeElement("audioconvert", "convert"), SixteenBitPcm("pcm")});
 }
 
 // The kind's parser, splitter or decoder after the source, falling back for AC3 and MP3.
@@ -147,6 +158,7 @@ GstElement* MakeParser(AudioFileKind kind, bool& fallback) {
         if (!parser) {
             fallback = true;
             parser = MakeChainBin("ffdshow Audio Decoder", {MakeElement("mpegaudioparse", "parse"),
+                                                            MakeReadAhead("read ahead"),
                                                             MakeElement("avdec_mp3", "decode")});
         }
         return parser;
@@ -161,16 +173,6 @@ GstElement* MakeParser(AudioFileKind kind, bool& fallback) {
 // What the parser of each kind delivers, for finding a decoder in its place.
 const char* const kStreamCaps[4] = {
     nullptr, nullptr, "audio/mpeg, mpegversion=(int)1, layer=(int)3", "audio/x-wavpack"};
-
-// A queue behind a frame parser, so that while the graph prerolls the parser reads far enough
-// ahead to estimate the file's duration (it does so only after a second or more of frames).
-GstElement* MakeReadAhead(const char* name) {
-    GstElement* queue = MakeElement("queue", name);
-    if (queue)
-        g_object_set(queue, "max-size-buffers", 0, "max-size-bytes", 0, "max-size-time",
-                     guint64(3 * GST_SECOND), nullptr);
-    return queue;
-}
 
 GstElement* MakeSecondDecoder(AudioFileKind kind) {
     if (kind == AudioFileKind::Mp3)
@@ -319,6 +321,7 @@ struct PlaybackGraph::Impl {
     bool buildAutomatic(const QString& nativePath);
     GstElement* finishAudio(GstElement* last);
     bool preroll();
+    void waitForDuration();
     void readMeterFormat(VuSource vuSource);
     void showVideo(const QString& storedPath, VideoWindow* window);
     void release();
@@ -539,8 +542,25 @@ bool PlaybackGraph::Impl::preroll() {
         gst_element_get_state(pipeline, nullptr, nullptr, kPrerollTimeout);
     if (result != GST_STATE_CHANGE_SUCCESS && result != GST_STATE_CHANGE_NO_PREROLL)
         return false;
-    std::lock_guard lock(dynamicLinking);
-    return renderer || videoRenderer;
+    {
+        std::lock_guard lock(dynamicLinking);
+        if (!renderer && !videoRenderer)
+            return false;
+    }
+    waitForDuration();
+    return true;
+}
+
+// The frame parsers (MP3, AC3) estimate the duration from what they have read ahead, which may
+// take them a moment after the first buffer reached the sink. The caller reads the duration
+// right after the build (END, the TIME slider), so wait a bounded while until it is known.
+void PlaybackGraph::Impl::waitForDuration() {
+    gint64 nanoseconds = -1;
+    for (int waited = 0; waited < kDurationTimeoutMs; waited += 2) {
+        if (gst_element_query_duration(pipeline, GST_FORMAT_TIME, &nanoseconds) && nanoseconds >= 0)
+            return;
+        g_usleep(2000);
+    }
 }
 
 void PlaybackGraph::Impl::readMeterFormat(VuSource vuSource) {

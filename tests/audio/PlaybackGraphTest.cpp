@@ -136,11 +136,15 @@ TEST_F(PlaybackGraphTest, ChainsOfTheOtherKinds) {
         EXPECT_EQ(Chain(graph), c.chain);
         EXPECT_EQ(graph.fileKind(), c.kind);
         EXPECT_EQ(graph.channelFilterPresent(), c.kind == 1);
-        // MP3 frames pad the end; the AC3 parser knows its duration only after a while.
-        if (c.kind == 1)
-            ASSERT_TRUE(graph.Run()) << "AC3 duration: " << graph.Duration();
-        else
-            EXPECT_NEAR(double(graph.Duration()), 2e7, 0.15e7) << c.path.toStdString();
+        // Known as soon as the graph is built (the transport sets END from it), and where the
+        // file really ends, but for the MP3 encoder's delay and padding that the decoder trims.
+        const MediaTime duration = graph.Duration();
+        EXPECT_NEAR(double(duration), 2e7, 0.15e7) << c.path.toStdString();
+        int ends = 0;
+        QObject::connect(&graph, &PlaybackGraph::endOfStream, [&] { ++ends; });
+        ASSERT_TRUE(graph.Run());
+        ASSERT_TRUE(WaitUntil([&] { return ends == 1; }, 10000));
+        EXPECT_NEAR(double(graph.CurrentPosition()), double(duration), 1e6) << c.path.toStdString();
         ASSERT_TRUE(Build(graph, c.path, WorkPhase::Visual));
         EXPECT_TRUE(Chain(graph).endsWith("InfTee → {Audio Renderer | Sample Grabber}"))
             << Chain(graph).toStdString();
