@@ -140,23 +140,14 @@ void reelhouse_eq_class_init(ReelhouseEqClass* klass) {
         object, PropGain,
         g_param_spec_double("gain", "Gain", "Gain at the centre in dB", -40.0, 40.0, 0.0, flags));
 
-    GstElementClass* element = GST_ELEMENT_CLASS(klass);
-    gst_element_class_set_static_metadata(element, "Parametric equaliser", "Filter/Effect/Audio",
-                                          "One peaking band: centre, bandwidth in semitones, gain",
-                                          "Reelhouse");
-    GstCaps* caps = gst_caps_from_string(kInterleavedPcmCaps);
-    gst_audio_filter_class_add_pad_templates(GST_AUDIO_FILTER_CLASS(klass), caps);
-    gst_caps_unref(caps);
-    GST_AUDIO_FILTER_CLASS(klass)->setup = Setup;
-    GstBaseTransformClass* transform = GST_BASE_TRANSFORM_CLASS(klass);
-    transform->transform_ip = TransformInPlace;
-    transform->transform_ip_on_passthrough = FALSE;
+    InitInPlaceFilterClass(GST_AUDIO_FILTER_CLASS(klass), "Parametric equaliser",
+                           "One peaking band: centre, bandwidth in semitones, gain", Setup,
+                           TransformInPlace);
 }
 
 void reelhouse_eq_init(ReelhouseEq* self) {
     self->d = new EqPrivate;
-    gst_base_transform_set_in_place(GST_BASE_TRANSFORM(self), TRUE);
-    gst_base_transform_set_gap_aware(GST_BASE_TRANSFORM(self), TRUE);
+    InitInPlaceFilter(GST_BASE_TRANSFORM(self));
 }
 
 } // namespace

@@ -169,22 +169,15 @@ void reelhouse_gain_class_init(ReelhouseGainClass* klass) {
         g_param_spec_int("balance", "Balance",
                          "Hundredths of a dB taken from the left (positive) or right channel",
                          -10000, 10000, 0, flags));
-    GstElementClass* element = GST_ELEMENT_CLASS(klass);
-    gst_element_class_set_static_metadata(element, "Volume and balance", "Filter/Effect/Audio",
-                                          "Volume and balance in hundredths of a decibel",
-                                          "Reelhouse");
-    GstCaps* caps = gst_caps_from_string(kInterleavedPcmCaps);
-    gst_audio_filter_class_add_pad_templates(GST_AUDIO_FILTER_CLASS(klass), caps);
-    gst_caps_unref(caps);
-    GST_AUDIO_FILTER_CLASS(klass)->setup = Setup;
-    GST_BASE_TRANSFORM_CLASS(klass)->transform_ip = TransformInPlace;
+    InitInPlaceFilterClass(GST_AUDIO_FILTER_CLASS(klass), "Volume and balance",
+                           "Volume and balance in hundredths of a decibel", Setup,
+                           TransformInPlace);
     GST_BASE_TRANSFORM_CLASS(klass)->sink_event = SinkEvent;
 }
 
 void reelhouse_gain_init(ReelhouseGain* self) {
     self->d = new GainPrivate;
-    gst_base_transform_set_in_place(GST_BASE_TRANSFORM(self), TRUE);
-    gst_base_transform_set_gap_aware(GST_BASE_TRANSFORM(self), TRUE);
+    InitInPlaceFilter(GST_BASE_TRANSFORM(self));
 }
 
 } // namespace

@@ -327,6 +327,24 @@ struct PlaybackGraph::Impl {
     void release();
     void refreshPreroll();
 
+    // Takes the pipeline to `state`, which the transport knows as `logical`.
+    bool enter(GstState state, TransportState logical) {
+        if (!usable || gst_element_set_state(pipeline, state) == GST_STATE_CHANGE_FAILURE)
+            return false;
+        logicalState = logical;
+        return true;
+    }
+
+    // Sets a property of one of the graph's elements while it plays or stands; false when the
+    // graph is not usable or lacks the element.
+    template <typename T> bool setLive(GstElement* element, const char* property, T value) {
+        if (!usable || !element)
+            return false;
+        g_object_set(element, property, value, nullptr);
+        refreshPreroll();
+        return true;
+    }
+
     static GstBusSyncReply OnBusMessage(GstBus*, GstMessage* message, gpointer data);
     static void OnPadAdded(GstElement*, GstPad* pad, gpointer data);
     void linkAudioPad(GstPad* pad);
@@ -746,60 +764,35 @@ MediaTime PlaybackGraph::Duration() const {
 }
 
 bool PlaybackGraph::Run() {
-    if (!impl_->usable ||
-        gst_element_set_state(impl_->pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
-        return false;
-    impl_->logicalState = TransportState::Playing;
-    return true;
+    return impl_->enter(GST_STATE_PLAYING, TransportState::Playing);
 }
 
 bool PlaybackGraph::Pause() {
-    if (!impl_->usable ||
-        gst_element_set_state(impl_->pipeline, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE)
-        return false;
-    impl_->logicalState = TransportState::Paused;
-    return true;
+    return impl_->enter(GST_STATE_PAUSED, TransportState::Paused);
 }
 
 // The stopped graph stays prerolled (paused) so that it can still seek and report positions.
 bool PlaybackGraph::Stop() {
-    if (!impl_->usable ||
-        gst_element_set_state(impl_->pipeline, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE)
-        return false;
-    impl_->logicalState = TransportState::Stopped;
-    return true;
+    return impl_->enter(GST_STATE_PAUSED, TransportState::Stopped);
 }
 
 bool PlaybackGraph::SetRate(double rate) {
-    if (!impl_->usable || !impl_->speed || !(rate > 0))
-        return false;
-    g_object_set(impl_->speed, "rate", std::clamp(rate, 0.05, 20.0), nullptr);
-    impl_->refreshPreroll();
-    return true;
+    return rate > 0 && impl_->setLive(impl_->speed, "rate", std::clamp(rate, 0.05, 20.0));
 }
 
 bool PlaybackGraph::SetVolume(int hundredthsOfDb) {
-    if (!impl_->usable || !impl_->gain)
-        return false;
-    g_object_set(impl_->gain, "volume", std::clamp(hundredthsOfDb, -10000, 0), nullptr);
-    impl_->refreshPreroll();
-    return true;
+    return impl_->setLive(impl_->gain, "volume", std::clamp(hundredthsOfDb, -10000, 0));
 }
 
 bool PlaybackGraph::SetBalance(int hundredthsOfDb) {
-    if (!impl_->usable || !impl_->gain)
-        return false;
-    g_object_set(impl_->gain, "balance", std::clamp(hundredthsOfDb, -10000, 10000), nullptr);
-    impl_->refreshPreroll();
-    return true;
+    return impl_->setLive(impl_->gain, "balance", std::clamp(hundredthsOfDb, -10000, 10000));
 }
 
 void PlaybackGraph::SetChannelMode(int mode) {
-    if (!impl_->usable || !impl_->channelFilterPresent ||
-        !g_object_class_find_property(G_OBJECT_GET_CLASS(impl_->channelFilter), "channel-mode"))
-        return;
-    g_object_set(impl_->channelFilter, "channel-mode", mode, nullptr);
-    impl_->refreshPreroll();
+    // Only an element that has the property (another "panswap" might not).
+    GstElement* filter = impl_->channelFilter;
+    if (filter && g_object_class_find_property(G_OBJECT_GET_CLASS(filter), "channel-mode"))
+        impl_->setLive(filter, "channel-mode", mode);
 }
 
 void PlaybackGraph::SetMeterCallback(bool on) {
