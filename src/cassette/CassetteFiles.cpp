@@ -1,5 +1,7 @@
 #include "cassette/CassetteFiles.h"
 
+#include <algorithm>
+
 namespace reelhouse {
 namespace {
 
@@ -78,6 +80,9 @@ IndexRecord ReadIntoNewItem(FieldReader& in, IndexItem& item) {
         in.fail();
         return IndexRecord::Failed;
     }
+    // Each link takes at least its length field, so the bytes at hand bound the count worth
+    // making room for.
+    item.links.reserve(qsizetype(std::min<qint64>(linkCount, in.bytesAtHand() / 4)));
     for (std::int32_t i = 0; i < linkCount && !in.atEnd(); ++i) {
         QString link;
         if (!in.readText(link))
@@ -86,6 +91,11 @@ IndexRecord ReadIntoNewItem(FieldReader& in, IndexItem& item) {
     }
     return in.failed() ? IndexRecord::Failed : IndexRecord::Item;
 }
+
+// A guess at the size of an item record, to make room for a whole index at once: a low guess
+// costs the list a regrowth, a high one leaves room unused (less than half the file's size).
+constexpr qint64 kGuessedRecordBytes = 256;
+static_assert(sizeof(IndexItem) <= kGuessedRecordBytes / 2);
 
 } // namespace
 
@@ -143,6 +153,8 @@ bool ReadIndexRecords(FieldReader& in, QList<IndexItem>& items) {
 }
 
 bool ReadIndexItems(QIODevice& file, QList<IndexItem>& items) {
+    if (!file.isSequential())
+        items.reserve(items.size() + qsizetype((file.size() - file.pos()) / kGuessedRecordBytes));
     FieldReader in(file);
     in.skipFormatByte();
     return ReadIndexRecords(in, items);
