@@ -2,6 +2,17 @@
 
 #include <mutex>
 
+#if defined(__SANITIZE_THREAD__)
+#define REELHOUSE_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define REELHOUSE_TSAN 1
+#endif
+#endif
+#ifdef REELHOUSE_TSAN
+#include <sanitizer/tsan_interface.h>
+#endif
+
 namespace reelhouse {
 namespace {
 
@@ -57,6 +68,22 @@ void MarkHelper(GstElement* element) {
 
 bool IsHelper(GstElement* element) {
     return g_object_get_qdata(G_OBJECT(element), HelperQuark()) != nullptr;
+}
+
+void MemoryReadDone(const void* data) {
+#ifdef REELHOUSE_TSAN
+    __tsan_release(const_cast<void*>(data));
+#else
+    (void)data;
+#endif
+}
+
+void MemoryWriteBegins(const void* data) {
+#ifdef REELHOUSE_TSAN
+    __tsan_acquire(const_cast<void*>(data));
+#else
+    (void)data;
+#endif
 }
 
 void InitInPlaceFilterClass(GstAudioFilterClass* klass, const char* longName,
