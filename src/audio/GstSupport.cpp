@@ -70,21 +70,17 @@ bool IsHelper(GstElement* element) {
     return g_object_get_qdata(G_OBJECT(element), HelperQuark()) != nullptr;
 }
 
+#ifdef REELHOUSE_TSAN
 void MemoryReadDone(const void* data) {
-#ifdef REELHOUSE_TSAN
     __tsan_release(const_cast<void*>(data));
-#else
-    (void)data;
-#endif
 }
-
 void MemoryWriteBegins(const void* data) {
-#ifdef REELHOUSE_TSAN
     __tsan_acquire(const_cast<void*>(data));
-#else
-    (void)data;
-#endif
 }
+#else
+void MemoryReadDone(const void*) {}
+void MemoryWriteBegins(const void*) {}
+#endif
 
 void InitInPlaceFilterClass(GstAudioFilterClass* klass, const char* longName,
                             const char* description,
