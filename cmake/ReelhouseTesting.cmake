@@ -15,7 +15,9 @@ set(REELHOUSE_TEST_ENVIRONMENT
     "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
     "ASAN_OPTIONS=detect_odr_violation=0"
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
-    "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/tsan.supp:ignore_noninstrumented_modules=1:halt_on_error=1:second_deadlock_stack=1")
+    # die_after_fork=0: the audio tests start gst-launch-1.0 (QProcess: vfork, then exec), after
+    # which ThreadSanitizer would otherwise refuse the test process any new thread.
+    "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/tsan.supp:ignore_noninstrumented_modules=1:die_after_fork=0:halt_on_error=1:second_deadlock_stack=1")
 # A sanitizer build's plugins (Panswap.so, WavDest.so) need the sanitizer runtime, which the
 # uninstrumented gst-plugin-scanner lacks: it would blacklist them. Scan in the test process.
 # GLib's slice allocator recycles memory out of the sanitizers' sight; plain malloc lets them

@@ -2,6 +2,17 @@
 
 #include <mutex>
 
+#if defined(__SANITIZE_THREAD__)
+#define REELHOUSE_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define REELHOUSE_TSAN 1
+#endif
+#endif
+#ifdef REELHOUSE_TSAN
+#include <sanitizer/tsan_interface.h>
+#endif
+
 namespace reelhouse {
 namespace {
 
@@ -58,6 +69,18 @@ void MarkHelper(GstElement* element) {
 bool IsHelper(GstElement* element) {
     return g_object_get_qdata(G_OBJECT(element), HelperQuark()) != nullptr;
 }
+
+#ifdef REELHOUSE_TSAN
+void MemoryReadDone(const void* data) {
+    __tsan_release(const_cast<void*>(data));
+}
+void MemoryWriteBegins(const void* data) {
+    __tsan_acquire(const_cast<void*>(data));
+}
+#else
+void MemoryReadDone(const void*) {}
+void MemoryWriteBegins(const void*) {}
+#endif
 
 void InitInPlaceFilterClass(GstAudioFilterClass* klass, const char* longName,
                             const char* description,

@@ -40,6 +40,13 @@ inline constexpr const char* kInterleavedPcmCaps =
 
 std::optional<SampleFormat> SampleFormatOf(GstAudioFormat format);
 
+// GStreamer hands a buffer's memory between threads by reference counts, which ThreadSanitizer
+// cannot see in the uninstrumented library: a tee branch that has read a buffer and let it go
+// comes before the other branch that then writes in place to memory it now holds alone. These
+// tell ThreadSanitizer so (after reading, before writing in place); elsewhere they do nothing.
+void MemoryReadDone(const void* data);
+void MemoryWriteBegins(const void* data);
+
 // Rewrites every whole frame of a writable buffer in place: fn(double* frame) gets the frame's
 // samples (channels of them, at most 64 as the caps allow, in their own scale) and may change
 // them.
@@ -50,6 +57,7 @@ bool TransformFramesInPlace(GstBuffer* buffer, SampleFormat format, int channels
     if (channels <= 0 || channels > kMostChannels ||
         !gst_buffer_map(buffer, &map, GST_MAP_READWRITE))
         return false;
+    MemoryWriteBegins(map.data);
     double frame[kMostChannels];
     WithCodec(format, [&](auto codec) {
         using Codec = decltype(codec);

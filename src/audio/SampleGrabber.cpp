@@ -13,6 +13,7 @@ GstPadProbeReturn OnBuffer(GstPad*, GstPadProbeInfo* info, gpointer data) {
     GstMapInfo map;
     if (buffer && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
         BufferCB(map.data, map.size, tap->format.load());
+        MemoryReadDone(map.data);
         gst_buffer_unmap(buffer, &map);
     }
     return GST_PAD_PROBE_OK;

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QProcess>
 #include <cmath>
 #include <complex>
 #include <gst/app/gstappsink.h>
@@ -106,28 +107,21 @@ void WriteSineWav(const QString& path, const WavSpec& spec) {
     }
 }
 
+// In a gst-launch-1.0 process of its own, on the system's plugins with a registry of its own:
+// the encoders (FFmpeg's above all) never load into the test process, where a sanitizer build's
+// leak check cannot cope with the libraries they bring in, and an uninstrumented scan never
+// meets the sanitizer build's plugins.
 bool RunLaunchLine(const QByteArray& line) {
-    EnsureGStreamer();
-    GError* error = nullptr;
-    GstElement* pipeline =
-        gst_parse_launch_full(line.constData(), nullptr, GST_PARSE_FLAG_FATAL_ERRORS, &error);
-    if (error || !pipeline) {
-        g_clear_error(&error);
-        if (pipeline)
-            gst_object_unref(pipeline);
-        return false;
-    }
-    gst_element_set_state(pipeline, GST_STATE_PLAYING);
-    GstBus* bus = gst_element_get_bus(pipeline);
-    GstMessage* message = gst_bus_timed_pop_filtered(
-        bus, 60 * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
-    const bool ok = message && GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS;
-    if (message)
-        gst_message_unref(message);
-    gst_object_unref(bus);
-    gst_element_set_state(pipeline, GST_STATE_NULL);
-    gst_object_unref(pipeline);
-    return ok;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("GST_PLUGIN_PATH");
+    if (environment.contains("GST_REGISTRY"))
+        environment.insert("GST_REGISTRY", environment.value("GST_REGISTRY") + ".tools");
+    QProcess launch;
+    launch.setProcessEnvironment(environment);
+    launch.start("gst-launch-1.0",
+                 QStringList{"-q"} + QProcess::splitCommand(QString::fromUtf8(line)));
+    return launch.waitForFinished(60000) && launch.exitStatus() == QProcess::NormalExit &&
+           launch.exitCode() == 0;
 }
 
 bool Transcode(const QString& input, const QByteArray& middle, const QString& output) {

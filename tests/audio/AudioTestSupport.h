@@ -39,7 +39,7 @@ void WriteSineWav(const QString& path, const WavSpec& spec);
 // Runs "filesrc location=<input> ! <middle> ! filesink location=<output>" to its end; false
 // when an element of the description is missing or it fails.
 bool Transcode(const QString& input, const QByteArray& middle, const QString& output);
-// Runs a whole launch line to its end.
+// Runs a whole launch line to its end, in a gst-launch-1.0 process of its own.
 bool RunLaunchLine(const QByteArray& line);
 
 // Removes factories from the registry for the object's lifetime (as if not installed).
