@@ -11,10 +11,10 @@
 namespace reelhouse {
 namespace {
 
-// The plugins a graph of a WAV file uses (source, parser, the type finders the parser runs
-// over the first data, converters, Panswap, the queues and sinks of the core set).
-constexpr const char* kWavGraphPlugins[] = {"coreelements", "wavparse",      "typefindfunctions",
-                                            "audioconvert", "audioresample", "Panswap"};
+// The plugins a graph of a WAV file uses, in the order the graph asks for them (the type
+// finders last: the WAV parser runs them only once the graph prerolls).
+constexpr const char* kWavGraphPlugins[] = {"Panswap",      "wavparse",      "coreelements",
+                                            "audioconvert", "audioresample", "typefindfunctions"};
 
 // GStreamer with the plugins every cassette of WAV files plays through, loaded ahead of the
 // first playback graph.
