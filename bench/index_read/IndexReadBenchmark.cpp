@@ -1,20 +1,38 @@
 // Reading an index file of 100,000 items with the program's reader, against reading the same
 // file's bytes into memory. The target: the reader costs at most 3 times the plain read.
 // Items carry texts of the lengths a real collection has (names, titles, a note, one or two
-// links), so the file is about 40 MB.
-//   build/bin/bench_index_read [--benchmark_repetitions=5]
+// links), so the file is about 54 MB.
+// BM_IndexOverBytesRatio is the figure to quote: both reads in every iteration, their CPU times'
+// ratio as a median with its spread. The two single benchmarks show each read on its own.
+//   build/bin/bench_index_read [--benchmark_filter=Ratio]
 #include "cassette/CassetteFiles.h"
 #include "cassette/CassetteReference.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
+#include <ctime>
+#include <limits>
+#include <malloc.h>
+#include <sys/resource.h>
+#include <vector>
 
 using namespace reelhouse;
 
 namespace {
 
 constexpr int kItems = 100'000;
+
+// Both reads are to find memory that is already mapped, whatever the order they run in, so
+// that neither pays the kernel for fresh pages the other one did not: the allocator keeps
+// what is freed and grows its heap in large steps, so that even the byte read's single large
+// block comes from the heap rather than from a fresh mapping.
+void KeepMemoryMapped() {
+    mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
+    mallopt(M_TOP_PAD, 512 << 20);
+}
 
 IndexItem MakeItem(int i) {
     IndexItem item;
@@ -35,6 +53,7 @@ IndexItem MakeItem(int i) {
 class IndexFile {
 public:
     IndexFile() {
+        KeepMemoryMapped();
         QList<IndexItem> items;
         items.reserve(kItems);
         for (int i = 0; i < kItems; ++i)
@@ -57,12 +76,22 @@ const IndexFile& TheIndexFile() {
     return file;
 }
 
+QByteArray ReadBytes(const QString& path) {
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+bool ReadIndex(const QString& path, QList<IndexItem>& items) {
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return ReadIndexItems(file, items) && items.size() == kItems;
+}
+
 void BM_ReadBytesIntoMemory(benchmark::State& state) {
     const IndexFile& index = TheIndexFile();
     for (auto _ : state) {
-        QFile file(index.path());
-        file.open(QIODevice::ReadOnly);
-        QByteArray bytes = file.readAll();
+        QByteArray bytes = ReadBytes(index.path());
         benchmark::DoNotOptimize(bytes.data());
     }
     state.SetBytesProcessed(state.iterations() * index.size());
@@ -72,10 +101,8 @@ BENCHMARK(BM_ReadBytesIntoMemory)->Unit(benchmark::kMillisecond);
 void BM_ReadIndexFile(benchmark::State& state) {
     const IndexFile& index = TheIndexFile();
     for (auto _ : state) {
-        QFile file(index.path());
-        file.open(QIODevice::ReadOnly);
         QList<IndexItem> items;
-        if (!ReadIndexItems(file, items) || items.size() != kItems)
+        if (!ReadIndex(index.path(), items))
             state.SkipWithError("the index did not read back");
         benchmark::DoNotOptimize(items.data());
         // Freeing the list is the work of whoever discards the index later, not of reading.
@@ -87,6 +114,140 @@ void BM_ReadIndexFile(benchmark::State& state) {
     state.counters["items"] = kItems;
 }
 BENCHMARK(BM_ReadIndexFile)->Unit(benchmark::kMillisecond);
+
+// CPU time of the calling thread, user and system: other work on a busy machine inflates it
+// far less than wall time.
+double ThreadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// Pages the calling thread has had the kernel map in so far.
+double PageFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return double(usage.ru_minflt + usage.ru_majflt);
+}
+
+struct Times {
+    double cpu = 0;
+    double wall = 0;
+    double faults = 0;
+};
+
+template <typename Read> Times Timed(Read&& read) {
+    using Clock = std::chrono::steady_clock;
+    const double faultsBefore = PageFaults();
+    const auto wallStart = Clock::now();
+    const double cpuStart = ThreadCpuSeconds();
+    read();
+    const double cpu = ThreadCpuSeconds() - cpuStart;
+    const double wall = std::chrono::duration<double>(Clock::now() - wallStart).count();
+    return Times{cpu, wall, PageFaults() - faultsBefore};
+}
+
+// The value at fraction q of the values (nearest rank).
+double Quantile(std::vector<double> values, double q) {
+    std::sort(values.begin(), values.end());
+    return values[std::size_t(q * double(values.size() - 1) + 0.5)];
+}
+
+// What memory the timed reads find.
+enum MemoryState {
+    // Memory a read of the same kind has just freed (each timed read follows an untimed one):
+    // nothing to map, as in a program that goes on reading files. The stricter measure, since
+    // the byte read is then little more than the copy out of the page cache.
+    kMappedMemory = 0,
+    // Memory given back to the system before each read: both pay for mapping fresh pages, as
+    // the first read of a program does.
+    kFreshMemory = 1,
+};
+
+// The measure the target is stated in. Each iteration reads the file both ways, in turns
+// first one way and then the other, so that both meet the same machine load and neither
+// always finds the other's leftovers in the caches; the page cache is warm (the file was just
+// written and read before timing). Freeing what was read lies outside both times.
+// Counters: the median of the iterations' ratios (the index read's CPU time over the byte
+// read's), their spread (10th and 90th percentile, least and most), the median ratio of wall
+// times for comparison, and the median CPU times and page faults of each read.
+void BM_IndexOverBytesRatio(benchmark::State& state) {
+    const IndexFile& index = TheIndexFile();
+    const bool fresh = state.range(0) == kFreshMemory;
+    std::vector<double> ratios;
+    std::vector<double> wallRatios;
+    std::vector<Times> bytesTimes;
+    std::vector<Times> indexTimes;
+    bool readBack = true;
+    auto readBytes = [&] {
+        QByteArray bytes;
+        if (fresh)
+            malloc_trim(0);
+        else
+            bytes = ReadBytes(index.path());
+        bytes = {};
+        const Times times = Timed([&] { bytes = ReadBytes(index.path()); });
+        readBack = readBack && bytes.size() == index.size();
+        benchmark::DoNotOptimize(bytes.data());
+        return times;
+    };
+    auto readIndex = [&] {
+        QList<IndexItem> items;
+        if (fresh)
+            malloc_trim(0);
+        else
+            ReadIndex(index.path(), items);
+        items = {};
+        const Times times = Timed([&] { readBack = ReadIndex(index.path(), items) && readBack; });
+        benchmark::DoNotOptimize(items.data());
+        return times;
+    };
+    readBytes();
+    readIndex();
+    bool indexFirst = false;
+    for (auto _ : state) {
+        Times bytesTime;
+        Times indexTime;
+        if (indexFirst) {
+            indexTime = readIndex();
+            bytesTime = readBytes();
+        } else {
+            bytesTime = readBytes();
+            indexTime = readIndex();
+        }
+        indexFirst = !indexFirst;
+        ratios.push_back(indexTime.cpu / bytesTime.cpu);
+        wallRatios.push_back(indexTime.wall / bytesTime.wall);
+        bytesTimes.push_back(bytesTime);
+        indexTimes.push_back(indexTime);
+        state.SetIterationTime(bytesTime.cpu + indexTime.cpu);
+    }
+    if (!readBack)
+        state.SkipWithError("the file did not read back");
+    auto median = [](const std::vector<Times>& times, double Times::*field) {
+        std::vector<double> values;
+        for (const Times& t : times)
+            values.push_back(t.*field);
+        return Quantile(values, 0.5);
+    };
+    state.counters["ratio"] = Quantile(ratios, 0.5);
+    state.counters["ratio_p10"] = Quantile(ratios, 0.1);
+    state.counters["ratio_p90"] = Quantile(ratios, 0.9);
+    state.counters["ratio_min"] = Quantile(ratios, 0);
+    state.counters["ratio_max"] = Quantile(ratios, 1);
+    state.counters["wall_ratio"] = Quantile(wallRatios, 0.5);
+    state.counters["bytes_ms"] = 1e3 * median(bytesTimes, &Times::cpu);
+    state.counters["index_ms"] = 1e3 * median(indexTimes, &Times::cpu);
+    state.counters["bytes_faults"] = median(bytesTimes, &Times::faults);
+    state.counters["index_faults"] = median(indexTimes, &Times::faults);
+}
+BENCHMARK(BM_IndexOverBytesRatio)
+    ->ArgName("fresh_memory")
+    ->Arg(kMappedMemory)
+    ->Arg(kFreshMemory)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(101);
 
 } // namespace
 

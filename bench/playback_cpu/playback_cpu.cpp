@@ -1,16 +1,19 @@
 // Plays a WAV file in real time (fakesink sync=true, or REELHOUSE_BENCH_SINK) three ways, each in
 // its own process, and compares their CPU time (user + system, from wait4):
 //   gst-play-1.0       plain playback of the file (playbin),
-//   Reelhouse chain    SourceAudio → WaveParser → ParametricEq (+6 dB) → Panswap → InfTee →
-//                      renderer + Sample Grabber with the meter attached (visual phase),
+//   Reelhouse chain    SourceAudio → WaveParser → ParametricEq (+6 dB) → Panswap ("MONO") →
+//                      InfTee → renderer + Sample Grabber with the meter attached (visual phase),
 //   ... at PITCH 263   the same with the tape-speed stage resampling (rate 1.2).
-// The ratio of the chain to gst-play must stay at or below 1.3.
+// The first two alternate for a number of rounds (3 unless given), so that load from elsewhere
+// on the machine falls on both alike; the median of each is compared. The ratio of the chain to
+// gst-play must stay at or below 1.3. Run: playback_cpu [seconds [rounds]]
 #include "AudioTestSupport.h"
 #include "audio/PlaybackGraph.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -49,6 +52,11 @@ double ChildCpuSeconds(const std::vector<std::string>& arguments) {
            usage.ru_stime.tv_usec / 1e6;
 }
 
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 // The child: plays the file through the chain to its end.
 int PlayChain(const QString& path, int pitch) {
     qputenv("REELHOUSE_AUDIO_SINK", Sink());
@@ -64,41 +72,53 @@ int PlayChain(const QString& path, int pitch) {
     if (!graph.BuildPlaybackGraph(path, context, reported))
         return 1;
     graph.SetRate(std::pow(2.0, pitch / 1000.0));
+    graph.SetChannelMode(1); // every frame rewritten
     QEventLoop loop;
     QObject::connect(&graph, &PlaybackGraph::endOfStream, &loop, &QEventLoop::quit);
     graph.Run();
     loop.exec();
-    return graph.meterCallbackAttached() ? 0 : 2;
+    // The measured chain must be the whole one: channel filter and meter included.
+    return graph.channelFilterPresent() && graph.meterCallbackAttached() ? 0 : 2;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    UseBuildPlugins();
     if (argc == 4 && std::string(argv[1]) == "--play")
         return PlayChain(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
     const double seconds = argc > 1 ? std::atof(argv[1]) : 60.0;
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     QTemporaryDir dir;
     const QString wav = dir.filePath("sixty.wav");
     WavSpec spec;
     spec.seconds = seconds;
     WriteSineWav(wav, spec);
     const std::string file = wav.toStdString();
-    const std::string self = "/proc/self/exe";
-    char exe[4096] = {};
-    const ssize_t n = readlink(self.c_str(), exe, sizeof exe - 1);
-    const std::string program = n > 0 ? std::string(exe, std::size_t(n)) : argv[0];
+    const std::string program = "/proc/self/exe";
 
-    std::printf("Playing %.0f s of 16-bit stereo 44.1 kHz in real time to \"%s\"\n", seconds,
-                Sink().constData());
-    const double plain = ChildCpuSeconds(
-        {"gst-play-1.0", "--no-interactive", "-q", "--audiosink=" + Sink().toStdString(), file});
-    const double chain = ChildCpuSeconds({program, "--play", file, "0"});
+    std::printf("Playing %.0f s of 16-bit stereo 44.1 kHz in real time to \"%s\", %d rounds\n",
+                seconds, Sink().constData(), rounds);
+    std::vector<double> plainRuns, chainRuns;
+    for (int round = 0; round < rounds; ++round) {
+        plainRuns.push_back(ChildCpuSeconds({"gst-play-1.0", "--no-interactive", "-q",
+                                             "--audiosink=" + Sink().toStdString(), file}));
+        chainRuns.push_back(ChildCpuSeconds({program, "--play", file, "0"}));
+        std::printf("round %d: gst-play-1.0 %.3f s, chain %.3f s\n", round + 1, plainRuns.back(),
+                    chainRuns.back());
+        std::fflush(stdout);
+    }
+    const double plain = Median(plainRuns);
+    const double chain = Median(chainRuns);
     const double fast = ChildCpuSeconds({program, "--play", file, "263"});
-    std::printf("%-40s %8.3f s CPU\n", "gst-play-1.0 (plain playback)", plain);
-    std::printf("%-40s %8.3f s CPU\n", "Reelhouse WAV chain, visual phase", chain);
+    std::printf("%-40s %8.3f s CPU (median)\n", "gst-play-1.0 (plain playback)", plain);
+    std::printf("%-40s %8.3f s CPU (median)\n", "Reelhouse WAV chain, visual phase", chain);
     std::printf("%-40s %8.3f s CPU (%.0f s of audio)\n", "Reelhouse WAV chain at PITCH 263", fast,
                 seconds / std::pow(2.0, 0.263));
-    if (plain <= 0 || chain <= 0) {
+    const auto failed = [](const std::vector<double>& runs) {
+        return *std::min_element(runs.begin(), runs.end()) <= 0;
+    };
+    if (failed(plainRuns) || failed(chainRuns)) {
         std::printf("a run failed (is gst-play-1.0 installed?)\n");
         return 1;
     }

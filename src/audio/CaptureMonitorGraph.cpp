@@ -60,7 +60,7 @@ bool CaptureMonitorGraph::Build(VuSource currentSource) {
     gst_caps_unref(caps);
     grabber_ = MakeSampleGrabber(&tap_, false);
     gst_bin_add_many(GST_BIN(pipeline_), source, convert, resample, format, grabber_, nullptr);
-    tap_.setFormat({2, 16});
+    tap_.format.store({2, 16});
     SetCallback(currentSource == VuSource::AudioInput);
     if (!gst_element_link_many(source, convert, resample, format, grabber_, nullptr) ||
         gst_element_set_state(pipeline_, GST_STATE_READY) == GST_STATE_CHANGE_FAILURE) {

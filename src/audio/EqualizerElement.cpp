@@ -4,13 +4,15 @@
 #include "audio/PeakingEqualizer.h"
 
 #include <gst/audio/gstaudiofilter.h>
+#include <mutex>
 
 namespace reelhouse {
 namespace {
 
 struct EqPrivate {
-    EqualizerParameters parameters; // guarded by the object lock
-    bool dirty = true;              // guarded by the object lock
+    std::mutex lock;                // a std::mutex, so that ThreadSanitizer sees the handoff
+    EqualizerParameters parameters; // guarded by lock
+    bool dirty = true;              // guarded by lock
     // Streaming thread only:
     BiquadChain chain;
     bool active = false;
@@ -36,10 +38,20 @@ ReelhouseEq* Self(gpointer object) {
     return reinterpret_cast<ReelhouseEq*>(object);
 }
 
+// The parameters as set; `changed` (when given) learns whether they changed since it last asked.
+EqualizerParameters ParametersOf(EqPrivate& d, bool* changed = nullptr) {
+    const std::lock_guard guard(d.lock);
+    if (changed) {
+        *changed = d.dirty;
+        d.dirty = false;
+    }
+    return d.parameters;
+}
+
 void SetProperty(GObject* object, guint id, const GValue* value, GParamSpec* spec) {
-    ReelhouseEq* self = Self(object);
-    GST_OBJECT_LOCK(self);
-    EqualizerParameters& p = self->d->parameters;
+    EqPrivate& d = *Self(object)->d;
+    const std::lock_guard guard(d.lock);
+    EqualizerParameters& p = d.parameters;
     switch (id) {
     case PropFrequency:
         p.centerHz = float(g_value_get_double(value));
@@ -53,15 +65,11 @@ void SetProperty(GObject* object, guint id, const GValue* value, GParamSpec* spe
     default:
         G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
     }
-    self->d->dirty = true;
-    GST_OBJECT_UNLOCK(self);
+    d.dirty = true;
 }
 
 void GetProperty(GObject* object, guint id, GValue* value, GParamSpec* spec) {
-    ReelhouseEq* self = Self(object);
-    GST_OBJECT_LOCK(self);
-    const EqualizerParameters p = self->d->parameters;
-    GST_OBJECT_UNLOCK(self);
+    const EqualizerParameters p = ParametersOf(*Self(object)->d);
     switch (id) {
     case PropFrequency:
         g_value_set_double(value, p.centerHz);
@@ -87,13 +95,9 @@ gboolean Setup(GstAudioFilter* filter, const GstAudioInfo* info) {
 }
 
 GstFlowReturn TransformInPlace(GstBaseTransform* transform, GstBuffer* buffer) {
-    ReelhouseEq* self = Self(transform);
-    EqPrivate& d = *self->d;
-    GST_OBJECT_LOCK(self);
-    const EqualizerParameters parameters = d.parameters;
-    const bool changed = d.dirty;
-    d.dirty = false;
-    GST_OBJECT_UNLOCK(self);
+    EqPrivate& d = *Self(transform)->d;
+    bool changed = false;
+    const EqualizerParameters parameters = ParametersOf(d, &changed);
     if (parameters.gainDb == 0.0f || !d.format) {
         d.active = false;
         return GST_FLOW_OK;
@@ -136,23 +140,14 @@ void reelhouse_eq_class_init(ReelhouseEqClass* klass) {
         object, PropGain,
         g_param_spec_double("gain", "Gain", "Gain at the centre in dB", -40.0, 40.0, 0.0, flags));
 
-    GstElementClass* element = GST_ELEMENT_CLASS(klass);
-    gst_element_class_set_static_metadata(element, "Parametric equaliser", "Filter/Effect/Audio",
-                                          "One peaking band: centre, bandwidth in semitones, gain",
-                                          "Reelhouse");
-    GstCaps* caps = gst_caps_from_string(kInterleavedPcmCaps);
-    gst_audio_filter_class_add_pad_templates(GST_AUDIO_FILTER_CLASS(klass), caps);
-    gst_caps_unref(caps);
-    GST_AUDIO_FILTER_CLASS(klass)->setup = Setup;
-    GstBaseTransformClass* transform = GST_BASE_TRANSFORM_CLASS(klass);
-    transform->transform_ip = TransformInPlace;
-    transform->transform_ip_on_passthrough = FALSE;
+    InitInPlaceFilterClass(GST_AUDIO_FILTER_CLASS(klass), "Parametric equaliser",
+                           "One peaking band: centre, bandwidth in semitones, gain", Setup,
+                           TransformInPlace);
 }
 
 void reelhouse_eq_init(ReelhouseEq* self) {
     self->d = new EqPrivate;
-    gst_base_transform_set_in_place(GST_BASE_TRANSFORM(self), TRUE);
-    gst_base_transform_set_gap_aware(GST_BASE_TRANSFORM(self), TRUE);
+    InitInPlaceFilter(GST_BASE_TRANSFORM(self));
 }
 
 } // namespace

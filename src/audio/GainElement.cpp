@@ -2,7 +2,9 @@
 // interleaved PCM. A change glides over a few milliseconds so that it never clicks.
 #include "audio/GstSupport.h"
 
+#include <atomic>
 #include <gst/audio/gstaudiofilter.h>
+#include <mutex>
 #include <vector>
 
 namespace reelhouse {
@@ -11,8 +13,12 @@ namespace {
 constexpr int kRampFrames = 256;
 
 struct GainPrivate {
-    int volume = 0;  // guarded by the object lock
-    int balance = 0; // guarded by the object lock
+    std::mutex lock; // a std::mutex, so that ThreadSanitizer sees the handoff
+    int volume = 0;  // guarded by lock
+    int balance = 0; // guarded by lock
+    // A new stream starts (set by a flush, from the thread that seeks): no glide from what was
+    // heard before.
+    std::atomic<bool> fresh{true};
     // Streaming thread only:
     std::optional<SampleFormat> format;
     int channels = 0;
@@ -20,7 +26,6 @@ struct GainPrivate {
     std::vector<double> start;   // gain per channel when the glide began
     std::vector<double> target;
     int rampDone = kRampFrames;
-    bool fresh = true; // a new stream starts: no glide from what was heard before
 };
 
 struct ReelhouseGain {
@@ -59,45 +64,46 @@ std::vector<double> TargetGains(int volume, int balance, int channels) {
 }
 
 void SetProperty(GObject* object, guint id, const GValue* value, GParamSpec* spec) {
-    ReelhouseGain* self = Self(object);
-    GST_OBJECT_LOCK(self);
+    GainPrivate& d = *Self(object)->d;
+    const std::lock_guard guard(d.lock);
     switch (id) {
     case PropVolume:
-        self->d->volume = g_value_get_int(value);
+        d.volume = g_value_get_int(value);
         break;
     case PropBalance:
-        self->d->balance = g_value_get_int(value);
+        d.balance = g_value_get_int(value);
         break;
     default:
         G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
     }
-    GST_OBJECT_UNLOCK(self);
 }
 
 void GetProperty(GObject* object, guint id, GValue* value, GParamSpec* spec) {
-    ReelhouseGain* self = Self(object);
-    GST_OBJECT_LOCK(self);
+    GainPrivate& d = *Self(object)->d;
+    const std::lock_guard guard(d.lock);
     switch (id) {
     case PropVolume:
-        g_value_set_int(value, self->d->volume);
+        g_value_set_int(value, d.volume);
         break;
     case PropBalance:
-        g_value_set_int(value, self->d->balance);
+        g_value_set_int(value, d.balance);
         break;
     default:
         G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
     }
-    GST_OBJECT_UNLOCK(self);
+}
+
+// The gain per channel that the volume and balance set now ask for.
+std::vector<double> TargetGainsOf(GainPrivate& d) {
+    const std::lock_guard guard(d.lock);
+    return TargetGains(d.volume, d.balance, d.channels);
 }
 
 gboolean Setup(GstAudioFilter* filter, const GstAudioInfo* info) {
-    ReelhouseGain* self = Self(filter);
-    GainPrivate& d = *self->d;
+    GainPrivate& d = *Self(filter)->d;
     d.format = SampleFormatOf(GST_AUDIO_INFO_FORMAT(info));
     d.channels = GST_AUDIO_INFO_CHANNELS(info);
-    GST_OBJECT_LOCK(self);
-    d.current = TargetGains(d.volume, d.balance, d.channels);
-    GST_OBJECT_UNLOCK(self);
+    d.current = TargetGainsOf(d);
     d.target = d.start = d.current;
     d.rampDone = kRampFrames;
     return d.format.has_value();
@@ -111,13 +117,9 @@ bool AllUnity(const std::vector<double>& gains) {
 }
 
 GstFlowReturn TransformInPlace(GstBaseTransform* transform, GstBuffer* buffer) {
-    ReelhouseGain* self = Self(transform);
-    GainPrivate& d = *self->d;
-    GST_OBJECT_LOCK(self);
-    std::vector<double> target = TargetGains(d.volume, d.balance, d.channels);
-    GST_OBJECT_UNLOCK(self);
-    if (d.fresh) {
-        d.fresh = false;
+    GainPrivate& d = *Self(transform)->d;
+    std::vector<double> target = TargetGainsOf(d);
+    if (d.fresh.exchange(false)) {
         d.current = d.start = d.target = std::move(target);
         d.rampDone = kRampFrames;
     } else if (target != d.target) {
@@ -143,7 +145,7 @@ GstFlowReturn TransformInPlace(GstBaseTransform* transform, GstBuffer* buffer) {
 
 gboolean SinkEvent(GstBaseTransform* transform, GstEvent* event) {
     if (GST_EVENT_TYPE(event) == GST_EVENT_FLUSH_STOP)
-        Self(transform)->d->fresh = true;
+        Self(transform)->d->fresh.store(true);
     return GST_BASE_TRANSFORM_CLASS(reelhouse_gain_parent_class)->sink_event(transform, event);
 }
 
@@ -167,22 +169,15 @@ void reelhouse_gain_class_init(ReelhouseGainClass* klass) {
         g_param_spec_int("balance", "Balance",
                          "Hundredths of a dB taken from the left (positive) or right channel",
                          -10000, 10000, 0, flags));
-    GstElementClass* element = GST_ELEMENT_CLASS(klass);
-    gst_element_class_set_static_metadata(element, "Volume and balance", "Filter/Effect/Audio",
-                                          "Volume and balance in hundredths of a decibel",
-                                          "Reelhouse");
-    GstCaps* caps = gst_caps_from_string(kInterleavedPcmCaps);
-    gst_audio_filter_class_add_pad_templates(GST_AUDIO_FILTER_CLASS(klass), caps);
-    gst_caps_unref(caps);
-    GST_AUDIO_FILTER_CLASS(klass)->setup = Setup;
-    GST_BASE_TRANSFORM_CLASS(klass)->transform_ip = TransformInPlace;
+    InitInPlaceFilterClass(GST_AUDIO_FILTER_CLASS(klass), "Volume and balance",
+                           "Volume and balance in hundredths of a decibel", Setup,
+                           TransformInPlace);
     GST_BASE_TRANSFORM_CLASS(klass)->sink_event = SinkEvent;
 }
 
 void reelhouse_gain_init(ReelhouseGain* self) {
     self->d = new GainPrivate;
-    gst_base_transform_set_in_place(GST_BASE_TRANSFORM(self), TRUE);
-    gst_base_transform_set_gap_aware(GST_BASE_TRANSFORM(self), TRUE);
+    InitInPlaceFilter(GST_BASE_TRANSFORM(self));
 }
 
 } // namespace

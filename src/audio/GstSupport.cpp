@@ -59,6 +59,27 @@ bool IsHelper(GstElement* element) {
     return g_object_get_qdata(G_OBJECT(element), HelperQuark()) != nullptr;
 }
 
+void InitInPlaceFilterClass(GstAudioFilterClass* klass, const char* longName,
+                            const char* description,
+                            gboolean (*setup)(GstAudioFilter*, const GstAudioInfo*),
+                            GstFlowReturn (*transformInPlace)(GstBaseTransform*, GstBuffer*)) {
+    gst_element_class_set_static_metadata(GST_ELEMENT_CLASS(klass), longName, "Filter/Effect/Audio",
+                                          description, "Reelhouse");
+    GstCaps* caps = gst_caps_from_string(kInterleavedPcmCaps);
+    gst_audio_filter_class_add_pad_templates(klass, caps);
+    gst_caps_unref(caps);
+    klass->setup = setup;
+    GstBaseTransformClass* transform = GST_BASE_TRANSFORM_CLASS(klass);
+    transform->transform_ip = transformInPlace;
+    // Called even when the base class would pass buffers through: our elements decide that.
+    transform->transform_ip_on_passthrough = FALSE;
+}
+
+void InitInPlaceFilter(GstBaseTransform* filter) {
+    gst_base_transform_set_in_place(filter, TRUE);
+    gst_base_transform_set_gap_aware(filter, TRUE);
+}
+
 std::optional<SampleFormat> SampleFormatOf(GstAudioFormat format) {
     switch (format) {
     case GST_AUDIO_FORMAT_S8:

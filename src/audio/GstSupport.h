@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <gst/audio/audio.h>
+#include <gst/audio/gstaudiofilter.h>
 #include <gst/gst.h>
 #include <optional>
 
@@ -64,6 +65,15 @@ bool TransformFramesInPlace(GstBuffer* buffer, SampleFormat format, int channels
     gst_buffer_unmap(buffer, &map);
     return true;
 }
+
+// The common part of our in-place sample filters (equaliser, volume and balance): the class's
+// metadata, pads for kInterleavedPcmCaps, its setup and in-place transform; and each instance set
+// to work in place and to leave gap buffers alone.
+void InitInPlaceFilterClass(GstAudioFilterClass* klass, const char* longName,
+                            const char* description,
+                            gboolean (*setup)(GstAudioFilter*, const GstAudioInfo*),
+                            GstFlowReturn (*transformInPlace)(GstBaseTransform*, GstBuffer*));
+void InitInPlaceFilter(GstBaseTransform* filter);
 
 // Registration of the three elements (called by EnsureGStreamer).
 GType ReelhouseEqGetType();

@@ -9,7 +9,7 @@
 namespace reelhouse {
 namespace {
 
-std::atomic<std::uint32_t> meterFormatBits{(2u << 16) | 16u};
+AtomicMeterFormat currentMeterFormat;
 
 int Sample16At(const std::uint8_t* buffer, std::size_t index) {
     std::int16_t sample;
@@ -63,13 +63,11 @@ PeakLevels& ThePeakLevels() {
 }
 
 MeterFormat CurrentMeterFormat() {
-    const std::uint32_t bits = meterFormatBits.load(std::memory_order_acquire);
-    return {std::uint16_t(bits >> 16), std::uint16_t(bits & 0xFFFF)};
+    return currentMeterFormat.load();
 }
 
 void SetCurrentMeterFormat(MeterFormat format) {
-    meterFormatBits.store((std::uint32_t(format.channels) << 16) | format.bitsPerSample,
-                          std::memory_order_release);
+    currentMeterFormat.store(format);
 }
 
 Peaks ComputePeaks(const std::uint8_t* buffer, std::size_t length, MeterFormat format) {

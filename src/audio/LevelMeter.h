@@ -20,6 +20,22 @@ struct MeterFormat {
     bool operator==(const MeterFormat&) const = default;
 };
 
+// A MeterFormat written on one thread and read whole on another.
+class AtomicMeterFormat {
+public:
+    MeterFormat load() const {
+        const std::uint32_t bits = bits_.load(std::memory_order_acquire);
+        return {std::uint16_t(bits >> 16), std::uint16_t(bits & 0xFFFF)};
+    }
+    void store(MeterFormat format) {
+        bits_.store((std::uint32_t(format.channels) << 16) | format.bitsPerSample,
+                    std::memory_order_release);
+    }
+
+private:
+    std::atomic<std::uint32_t> bits_{(2u << 16) | 16u};
+};
+
 // The last peaks; plain relaxed atomics, a reading may pair peaks of two buffers.
 struct PeakLevels {
     std::atomic<int> left{0};

@@ -11,15 +11,18 @@
 #include <QMetaObject>
 #include <QPainter>
 #include <QRegion>
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <gst/video/video.h>
 #include <mutex>
+#include <vector>
 
 namespace reelhouse {
 namespace {
 
 constexpr GstClockTime kPrerollTimeout = 20 * GST_SECOND;
+constexpr int kDurationTimeoutMs = 2000;
 constexpr GstClockTime kSeekTimeout = 5 * GST_SECOND;
 constexpr GstClockTime kNanosecondsPerMediaUnit = 100;
 
@@ -51,34 +54,15 @@ const char* const kSourceMissing[4] = {
     "ce filterが見つからず拒まれました．",
 };
 
-const QStringList kVideoExtensions = {
+const char* const kVideoExtensions[] = {
     "AVI", "WMV", "MPEG", "MPG", "VOB",  "FLV", "MP4", "WEBM", "MKV", "DIVX", "ASF", "MPE", "M1V",
     "M2V", "TP",  "TS",   "MTS", "M2TS", "M2T", "RM",  "RMVB", "OGM", "OGV",  "MQV", "MOV"};
 
-// The text after the last '.', empty when there is none or a '\' follows it.
-QString ExtensionOf(const QString& storedPath) {
-    const qsizetype dot = storedPath.lastIndexOf('.');
-    if (dot < 0 || storedPath.lastIndexOf('\\') > dot)
-        return {};
-    return storedPath.mid(dot + 1);
-}
-
-// Kept here until the cassette layer's AudioFileKindOf is available to this library.
-AudioFileKind KindOfFile(const QString& storedPath) {
-    const QString extension = ExtensionOf(storedPath).toUpper();
-    if (extension == "WAV")
-        return AudioFileKind::Wav;
-    if (extension == "AC3")
-        return AudioFileKind::Ac3;
-    if (extension == "MP3")
-        return AudioFileKind::Mp3;
-    if (extension == "WV")
-        return AudioFileKind::WavPack;
-    return AudioFileKind::Other;
-}
-
 bool IsVideoFile(const QString& storedPath) {
-    return kVideoExtensions.contains(ExtensionOf(storedPath).toUpper());
+    const QStringView extension = ExtensionOf(storedPath);
+    return std::any_of(
+        std::begin(kVideoExtensions), std::end(kVideoExtensions),
+        [&](const char* video) { return ExtensionEquals(extension, QLatin1StringView(video)); });
 }
 
 GstElement* AddTo(GstBin* bin, GstElement* element) {
@@ -105,13 +89,11 @@ void AddGhostPad(GstElement* bin, GstElement* inner, const char* padName) {
 }
 
 // A bin of elements linked in a row, or null when any factory is missing.
-GstElement* MakeChainBin(const char* name, std::initializer_list<GstElement*> elements) {
-    for (GstElement* element : elements) {
-        if (element)
-            continue;
-        for (GstElement* other : elements)
-            if (other)
-                gst_object_unref(other);
+GstElement* MakeChainBin(const char* name, const std::vector<GstElement*>& elements) {
+    if (std::find(elements.begin(), elements.end(), nullptr) != elements.end()) {
+        for (GstElement* element : elements)
+            if (element)
+                gst_object_unref(element);
         return nullptr;
     }
     GstElement* bin = gst_bin_new(name);
@@ -122,7 +104,7 @@ GstElement* MakeChainBin(const char* name, std::initializer_list<GstElement*> el
             gst_element_link(previous, element);
         previous = element;
     }
-    AddGhostPad(bin, *elements.begin(), "sink");
+    AddGhostPad(bin, elements.front(), "sink");
     if (GstPad* last = gst_element_get_static_pad(previous, "src")) {
         gst_object_unref(last);
         AddGhostPad(bin, previous, "src");
@@ -140,11 +122,21 @@ GstElement* SixteenBitPcm(const char* name) {
     return filter;
 }
 
+// A queue behind a frame parser, so that while the graph prerolls the parser reads far enough
+// ahead to estimate the file's duration (it does so only after a second or more of frames).
+GstElement* MakeReadAhead(const char* name) {
+    GstElement* queue = MakeElement("queue", name);
+    if (queue)
+        g_object_set(queue, "max-size-buffers", 0, "max-size-bytes", 0, "max-size-time",
+                     guint64(3 * GST_SECOND), nullptr);
+    return queue;
+}
+
 // An AC3 decoder delivering 16-bit PCM, as the AC3 filters of the original platform do.
 GstElement* MakeAc3Decoder(const char* name, const char* decoderFactory) {
-    return MakeChainBin(name,
-                        {MakeElement("ac3parse", "parse"), MakeElement(decoderFactory, "decode"),
-                         MakeElement("audioconvert", "convert"), SixteenBitPcm("pcm")});
+    return MakeChainBin(name, {MakeElement("ac3parse", "parse"), MakeReadAhead("read ahead"),
+                               MakeElement(decoderFactory, "decode"),
+                               MakeElement("audioconvert", "convert"), SixteenBitPcm("pcm")});
 }
 
 // The kind's parser, splitter or decoder after the source, falling back for AC3 and MP3.
@@ -166,6 +158,7 @@ GstElement* MakeParser(AudioFileKind kind, bool& fallback) {
         if (!parser) {
             fallback = true;
             parser = MakeChainBin("ffdshow Audio Decoder", {MakeElement("mpegaudioparse", "parse"),
+                                                            MakeReadAhead("read ahead"),
                                                             MakeElement("avdec_mp3", "decode")});
         }
         return parser;
@@ -180,16 +173,6 @@ GstElement* MakeParser(AudioFileKind kind, bool& fallback) {
 // What the parser of each kind delivers, for finding a decoder in its place.
 const char* const kStreamCaps[4] = {
     nullptr, nullptr, "audio/mpeg, mpegversion=(int)1, layer=(int)3", "audio/x-wavpack"};
-
-// A queue behind a frame parser, so that while the graph prerolls the parser reads far enough
-// ahead to estimate the file's duration (it does so only after a second or more of frames).
-GstElement* MakeReadAhead(const char* name) {
-    GstElement* queue = MakeElement("queue", name);
-    if (queue)
-        g_object_set(queue, "max-size-buffers", 0, "max-size-bytes", 0, "max-size-time",
-                     guint64(3 * GST_SECOND), nullptr);
-    return queue;
-}
 
 GstElement* MakeSecondDecoder(AudioFileKind kind) {
     if (kind == AudioFileKind::Mp3)
@@ -251,12 +234,11 @@ GstElement* MakeAudioRenderer(bool queued, GstElement** gain) {
     GstElement* sink = MakeBinFromDescription(
         DescriptionFromEnvironment("REELHOUSE_AUDIO_SINK", "autoaudiosink"), "sink");
     *gain = MakeElement(kGainFactory, "Volume");
-    GstElement* renderer =
-        queued ? MakeChainBin("Audio Renderer", {MakeElement("queue", "queue"), *gain,
-                                                 MakeElement("audioconvert", "convert"),
-                                                 MakeElement("audioresample", "resample"), sink})
-               : MakeChainBin("Audio Renderer", {*gain, MakeElement("audioconvert", "convert"),
-                                                 MakeElement("audioresample", "resample"), sink});
+    std::vector<GstElement*> elements = {*gain, MakeElement("audioconvert", "convert"),
+                                         MakeElement("audioresample", "resample"), sink};
+    if (queued)
+        elements.insert(elements.begin(), MakeElement("queue", "queue"));
+    GstElement* renderer = MakeChainBin("Audio Renderer", elements);
     if (!renderer)
         *gain = nullptr;
     return renderer;
@@ -339,10 +321,29 @@ struct PlaybackGraph::Impl {
     bool buildAutomatic(const QString& nativePath);
     GstElement* finishAudio(GstElement* last);
     bool preroll();
+    void waitForDuration();
     void readMeterFormat(VuSource vuSource);
     void showVideo(const QString& storedPath, VideoWindow* window);
     void release();
     void refreshPreroll();
+
+    // Takes the pipeline to `state`, which the transport knows as `logical`.
+    bool enter(GstState state, TransportState logical) {
+        if (!usable || gst_element_set_state(pipeline, state) == GST_STATE_CHANGE_FAILURE)
+            return false;
+        logicalState = logical;
+        return true;
+    }
+
+    // Sets a property of one of the graph's elements while it plays or stands; false when the
+    // graph is not usable or lacks the element.
+    template <typename T> bool setLive(GstElement* element, const char* property, T value) {
+        if (!usable || !element)
+            return false;
+        g_object_set(element, property, value, nullptr);
+        refreshPreroll();
+        return true;
+    }
 
     static GstBusSyncReply OnBusMessage(GstBus*, GstMessage* message, gpointer data);
     static void OnPadAdded(GstElement*, GstPad* pad, gpointer data);
@@ -355,7 +356,7 @@ bool PlaybackGraph::Impl::build(const QString& nativePath, const GraphBuildConte
     usable = false;
     pcmMeterFlag = false;
     const QString storedPath = StoredPath(nativePath);
-    const AudioFileKind kind = KindOfFile(storedPath);
+    const AudioFileKind kind = AudioFileKindOf(storedPath);
     fileKind = int(kind);
     visual = context.phase == WorkPhase::Visual;
     equalizerSettings = context.equalizer;
@@ -559,8 +560,25 @@ bool PlaybackGraph::Impl::preroll() {
         gst_element_get_state(pipeline, nullptr, nullptr, kPrerollTimeout);
     if (result != GST_STATE_CHANGE_SUCCESS && result != GST_STATE_CHANGE_NO_PREROLL)
         return false;
-    std::lock_guard lock(dynamicLinking);
-    return renderer || videoRenderer;
+    {
+        std::lock_guard lock(dynamicLinking);
+        if (!renderer && !videoRenderer)
+            return false;
+    }
+    waitForDuration();
+    return true;
+}
+
+// The frame parsers (MP3, AC3) estimate the duration from what they have read ahead, which may
+// take them a moment after the first buffer reached the sink. The caller reads the duration
+// right after the build (END, the TIME slider), so wait a bounded while until it is known.
+void PlaybackGraph::Impl::waitForDuration() {
+    gint64 nanoseconds = -1;
+    for (int waited = 0; waited < kDurationTimeoutMs; waited += 2) {
+        if (gst_element_query_duration(pipeline, GST_FORMAT_TIME, &nanoseconds) && nanoseconds >= 0)
+            return;
+        g_usleep(2000);
+    }
 }
 
 void PlaybackGraph::Impl::readMeterFormat(VuSource vuSource) {
@@ -570,7 +588,7 @@ void PlaybackGraph::Impl::readMeterFormat(VuSource vuSource) {
     if (!grabbed.known)
         return;
     SetCurrentMeterFormat(grabbed.format);
-    tap.setFormat(grabbed.format);
+    tap.format.store(grabbed.format);
     pcmMeterFlag = grabbed.pcm;
     owner->SetMeterCallback(vuSource == VuSource::Playback);
 }
@@ -589,18 +607,11 @@ void PlaybackGraph::Impl::showVideo(const QString& storedPath, VideoWindow* wind
 GstBusSyncReply PlaybackGraph::Impl::OnBusMessage(GstBus*, GstMessage* message, gpointer data) {
     auto* self = static_cast<Impl*>(data);
     switch (GST_MESSAGE_TYPE(message)) {
-    case GST_MESSAGE_EOS: {
-        PlaybackGraph* owner = self->owner;
-        const quint64 generation = self->generation.load();
-        QMetaObject::invokeMethod(
-            owner,
-            [owner, generation] {
-                if (owner->impl_->generation.load() == generation && owner->impl_->usable)
-                    emit owner->endOfStream();
-            },
-            Qt::QueuedConnection);
+    case GST_MESSAGE_EOS:
+        // To the UI thread; Qt copies the argument, so nothing of ours crosses the threads.
+        QMetaObject::invokeMethod(self->owner, "deliverEndOfStream", Qt::QueuedConnection,
+                                  Q_ARG(quint64, self->generation.load()));
         break;
-    }
     case GST_MESSAGE_ELEMENT:
         if (gst_is_video_overlay_prepare_window_handle_message(message) && self->windowHandle)
             gst_video_overlay_set_window_handle(GST_VIDEO_OVERLAY(GST_MESSAGE_SRC(message)),
@@ -628,7 +639,6 @@ void PlaybackGraph::Impl::refreshPreroll() {
 }
 
 void PlaybackGraph::Impl::release() {
-    ++generation;
     if (pipeline) {
         tap.attached.store(false);
         gst_element_set_state(pipeline, GST_STATE_NULL);
@@ -637,6 +647,9 @@ void PlaybackGraph::Impl::release() {
         gst_object_unref(bus);
         gst_object_unref(pipeline);
     }
+    // Only now that its threads are stopped: an end of stream the graph posted until then
+    // carries the generation before this one and is never delivered.
+    ++generation;
     pipeline = source = parser = secondDecoder = equalizer = channelFilter = nullptr;
     speed = tee = grabber = renderer = gain = videoRenderer = nullptr;
     videoRect = QRect();
@@ -662,6 +675,12 @@ bool PlaybackGraph::BuildPlaybackGraph(const QString& nativePath, const GraphBui
 
 void PlaybackGraph::ReleasePlaybackGraph() {
     impl_->release();
+}
+
+// An end of stream of a graph released since is not delivered.
+void PlaybackGraph::deliverEndOfStream(quint64 generation) {
+    if (impl_->generation.load() == generation && impl_->usable)
+        emit endOfStream();
 }
 
 bool PlaybackGraph::usable() const {
@@ -745,60 +764,35 @@ MediaTime PlaybackGraph::Duration() const {
 }
 
 bool PlaybackGraph::Run() {
-    if (!impl_->usable ||
-        gst_element_set_state(impl_->pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
-        return false;
-    impl_->logicalState = TransportState::Playing;
-    return true;
+    return impl_->enter(GST_STATE_PLAYING, TransportState::Playing);
 }
 
 bool PlaybackGraph::Pause() {
-    if (!impl_->usable ||
-        gst_element_set_state(impl_->pipeline, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE)
-        return false;
-    impl_->logicalState = TransportState::Paused;
-    return true;
+    return impl_->enter(GST_STATE_PAUSED, TransportState::Paused);
 }
 
 // The stopped graph stays prerolled (paused) so that it can still seek and report positions.
 bool PlaybackGraph::Stop() {
-    if (!impl_->usable ||
-        gst_element_set_state(impl_->pipeline, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE)
-        return false;
-    impl_->logicalState = TransportState::Stopped;
-    return true;
+    return impl_->enter(GST_STATE_PAUSED, TransportState::Stopped);
 }
 
 bool PlaybackGraph::SetRate(double rate) {
-    if (!impl_->usable || !impl_->speed || !(rate > 0))
-        return false;
-    g_object_set(impl_->speed, "rate", std::clamp(rate, 0.05, 20.0), nullptr);
-    impl_->refreshPreroll();
-    return true;
+    return rate > 0 && impl_->setLive(impl_->speed, "rate", std::clamp(rate, 0.05, 20.0));
 }
 
 bool PlaybackGraph::SetVolume(int hundredthsOfDb) {
-    if (!impl_->usable || !impl_->gain)
-        return false;
-    g_object_set(impl_->gain, "volume", std::clamp(hundredthsOfDb, -10000, 0), nullptr);
-    impl_->refreshPreroll();
-    return true;
+    return impl_->setLive(impl_->gain, "volume", std::clamp(hundredthsOfDb, -10000, 0));
 }
 
 bool PlaybackGraph::SetBalance(int hundredthsOfDb) {
-    if (!impl_->usable || !impl_->gain)
-        return false;
-    g_object_set(impl_->gain, "balance", std::clamp(hundredthsOfDb, -10000, 10000), nullptr);
-    impl_->refreshPreroll();
-    return true;
+    return impl_->setLive(impl_->gain, "balance", std::clamp(hundredthsOfDb, -10000, 10000));
 }
 
 void PlaybackGraph::SetChannelMode(int mode) {
-    if (!impl_->usable || !impl_->channelFilterPresent ||
-        !g_object_class_find_property(G_OBJECT_GET_CLASS(impl_->channelFilter), "channel-mode"))
-        return;
-    g_object_set(impl_->channelFilter, "channel-mode", mode, nullptr);
-    impl_->refreshPreroll();
+    // Only an element that has the property (another "panswap" might not).
+    GstElement* filter = impl_->channelFilter;
+    if (filter && g_object_class_find_property(G_OBJECT_GET_CLASS(filter), "channel-mode"))
+        impl_->setLive(filter, "channel-mode", mode);
 }
 
 void PlaybackGraph::SetMeterCallback(bool on) {

@@ -98,6 +98,8 @@ signals:
     void endOfStream();
 
 private:
+    Q_INVOKABLE void deliverEndOfStream(quint64 generation);
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

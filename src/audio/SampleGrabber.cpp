@@ -12,7 +12,7 @@ GstPadProbeReturn OnBuffer(GstPad*, GstPadProbeInfo* info, gpointer data) {
     GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
     GstMapInfo map;
     if (buffer && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
-        BufferCB(map.data, map.size, tap->format());
+        BufferCB(map.data, map.size, tap->format.load());
         gst_buffer_unmap(buffer, &map);
     }
     return GST_PAD_PROBE_OK;

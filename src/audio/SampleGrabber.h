@@ -9,17 +9,10 @@
 
 namespace reelhouse {
 
+// What a grabber's callback needs: whether it is attached, and the format it reads buffers in.
 struct MeterTap {
     std::atomic<bool> attached{false};
-    std::atomic<std::uint32_t> formatBits{(2u << 16) | 16u};
-
-    void setFormat(MeterFormat format) {
-        formatBits.store((std::uint32_t(format.channels) << 16) | format.bitsPerSample);
-    }
-    MeterFormat format() const {
-        const std::uint32_t bits = formatBits.load();
-        return {std::uint16_t(bits >> 16), std::uint16_t(bits & 0xFFFF)};
-    }
+    AtomicMeterFormat format;
 };
 
 // A grabber named "Sample Grabber" feeding `tap`. With `decoupled`, the branch sits behind its

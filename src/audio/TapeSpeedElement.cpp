@@ -6,6 +6,7 @@
 #include "audio/TapeInterpolator.h"
 
 #include <atomic>
+#include <mutex>
 #include <vector>
 
 namespace reelhouse {
@@ -13,7 +14,11 @@ namespace {
 
 struct SpeedPrivate {
     std::atomic<double> requestedRate{1.0};
-    // Streaming thread only:
+    // The stream's state below. The streaming thread holds it while it works on a buffer or
+    // event; a flush or a stop resets the state from the thread that seeks or stops. (A
+    // std::mutex rather than relying on GStreamer's stream lock alone, so that ThreadSanitizer
+    // sees the handoff.)
+    std::mutex stream;
     TapeInterpolator interpolator;
     GstAudioInfo info;
     std::optional<SampleFormat> format;
@@ -164,6 +169,7 @@ GstFlowReturn PassThrough(ReelhouseTapeSpeed* self, GstBuffer* buffer) {
 GstFlowReturn Chain(GstPad*, GstObject* parent, GstBuffer* buffer) {
     ReelhouseTapeSpeed* self = Self(parent);
     SpeedPrivate& d = *self->d;
+    const std::lock_guard guard(d.stream);
     if (!d.format) {
         gst_buffer_unref(buffer);
         return GST_FLOW_NOT_NEGOTIATED;
@@ -202,6 +208,7 @@ gboolean SinkEvent(GstPad* pad, GstObject* parent, GstEvent* event) {
     SpeedPrivate& d = *self->d;
     switch (GST_EVENT_TYPE(event)) {
     case GST_EVENT_CAPS: {
+        const std::lock_guard guard(d.stream);
         GstCaps* caps;
         gst_event_parse_caps(event, &caps);
         if (!gst_audio_info_from_caps(&d.info, caps)) {
@@ -217,15 +224,19 @@ gboolean SinkEvent(GstPad* pad, GstObject* parent, GstEvent* event) {
         gst_event_parse_segment(event, &segment);
         if (segment->format != GST_FORMAT_TIME)
             break; // passed on as it is; nothing to map
+        const std::lock_guard guard(d.stream);
         gst_segment_copy_into(segment, &d.inSegment);
         ResetStream(d);
         gst_event_unref(event);
         return TRUE; // sent with the first output
     }
-    case GST_EVENT_FLUSH_STOP:
+    case GST_EVENT_FLUSH_STOP: {
+        const std::lock_guard guard(d.stream);
         ResetStream(d);
         break;
-    case GST_EVENT_EOS:
+    }
+    case GST_EVENT_EOS: {
+        const std::lock_guard guard(d.stream);
         if (d.format) {
             const double firstPosition = d.interpolator.position();
             d.interpolator.drain(d.output);
@@ -234,6 +245,7 @@ gboolean SinkEvent(GstPad* pad, GstObject* parent, GstEvent* event) {
                 PushSegment(self, firstPosition);
         }
         break;
+    }
     default:
         break;
     }
@@ -245,6 +257,7 @@ GstStateChangeReturn ChangeState(GstElement* element, GstStateChange transition)
         GST_ELEMENT_CLASS(reelhouse_tape_speed_parent_class)->change_state(element, transition);
     if (transition == GST_STATE_CHANGE_PAUSED_TO_READY) {
         SpeedPrivate& d = *Self(element)->d;
+        const std::lock_guard guard(d.stream);
         gst_segment_init(&d.inSegment, GST_FORMAT_TIME);
         ResetStream(d);
     }

@@ -1,5 +1,7 @@
 #include "cassette/CassetteFiles.h"
 
+#include <algorithm>
+
 namespace reelhouse {
 namespace {
 
@@ -52,6 +54,49 @@ void WriteIndexRecord(FieldWriter& out, const IndexItem& item) {
         out.writeText(link);
 }
 
+// An item record into an item that holds nothing yet (no reset needed: the hot loop of a
+// long index reads straight into the list).
+IndexRecord ReadIntoNewItem(FieldReader& in, IndexItem& item) {
+    const std::int32_t timeLength = in.readLength();
+    if (in.failed())
+        return IndexRecord::Failed;
+    if (timeLength == 0) {
+        item.time = -1;
+        return IndexRecord::EndMark;
+    }
+    if (timeLength != std::int32_t(sizeof item.time)) {
+        in.fail();
+        return IndexRecord::Failed;
+    }
+    item.time = in.readInt64();
+    std::int32_t linkCount = 0;
+    const bool read = in.readText(item.artist) && in.readText(item.title) &&
+                      Readable(in.readInt32Field(item.channels)) &&
+                      Readable(in.readInt32Field(item.state)) && in.readText(item.note) &&
+                      Readable(in.readInt32Field(linkCount));
+    if (!read)
+        return IndexRecord::Failed;
+    if (linkCount < 0) {
+        in.fail();
+        return IndexRecord::Failed;
+    }
+    // Each link takes at least its length field, so the bytes at hand bound the count worth
+    // making room for.
+    item.links.reserve(qsizetype(std::min<qint64>(linkCount, in.bytesAtHand() / 4)));
+    for (std::int32_t i = 0; i < linkCount && !in.atEnd(); ++i) {
+        QString link;
+        if (!in.readText(link))
+            return IndexRecord::Failed;
+        item.links.append(std::move(link));
+    }
+    return in.failed() ? IndexRecord::Failed : IndexRecord::Item;
+}
+
+// A guess at the size of an item record, to make room for a whole index at once: a low guess
+// costs the list a regrowth, a high one leaves room unused (less than half the file's size).
+constexpr qint64 kGuessedRecordBytes = 256;
+static_assert(sizeof(IndexItem) <= kGuessedRecordBytes / 2);
+
 } // namespace
 
 bool ReadCassetteFile(QIODevice& file, CassetteRecord& cassette) {
@@ -82,36 +127,7 @@ bool WriteCassetteFile(QIODevice& file, const CassetteRecord& cassette) {
 
 IndexRecord ReadIndexRecord(FieldReader& in, IndexItem& item) {
     item = IndexItem{};
-    const std::int32_t timeLength = in.readLength();
-    if (in.failed())
-        return IndexRecord::Failed;
-    if (timeLength == 0) {
-        item.time = -1;
-        return IndexRecord::EndMark;
-    }
-    if (timeLength != std::int32_t(sizeof item.time)) {
-        in.fail();
-        return IndexRecord::Failed;
-    }
-    item.time = in.readInt64();
-    std::int32_t linkCount = 0;
-    const bool read = in.readText(item.artist) && in.readText(item.title) &&
-                      Readable(in.readInt32Field(item.channels)) &&
-                      Readable(in.readInt32Field(item.state)) && in.readText(item.note) &&
-                      Readable(in.readInt32Field(linkCount));
-    if (!read)
-        return IndexRecord::Failed;
-    if (linkCount < 0) {
-        in.fail();
-        return IndexRecord::Failed;
-    }
-    for (std::int32_t i = 0; i < linkCount && !in.atEnd(); ++i) {
-        QString link;
-        if (!in.readText(link))
-            return IndexRecord::Failed;
-        item.links.append(link);
-    }
-    return in.failed() ? IndexRecord::Failed : IndexRecord::Item;
+    return ReadIntoNewItem(in, item);
 }
 
 bool ReadIndexItem(QIODevice& file, IndexItem& item) {
@@ -127,20 +143,18 @@ bool WriteIndexItem(QIODevice& file, const IndexItem& item) {
 
 bool ReadIndexRecords(FieldReader& in, QList<IndexItem>& items) {
     for (;;) {
-        IndexItem item;
-        switch (ReadIndexRecord(in, item)) {
-        case IndexRecord::Failed:
-            return false;
-        case IndexRecord::EndMark:
-            return true;
-        case IndexRecord::Item:
-            items.append(std::move(item));
-            break;
+        IndexItem& item = items.emplaceBack(); // read in place; taken back at the end
+        const IndexRecord record = ReadIntoNewItem(in, item);
+        if (record != IndexRecord::Item) {
+            items.removeLast();
+            return record == IndexRecord::EndMark;
         }
     }
 }
 
 bool ReadIndexItems(QIODevice& file, QList<IndexItem>& items) {
+    if (!file.isSequential())
+        items.reserve(items.size() + qsizetype((file.size() - file.pos()) / kGuessedRecordBytes));
     FieldReader in(file);
     in.skipFormatByte();
     return ReadIndexRecords(in, items);

@@ -5,19 +5,6 @@
 namespace reelhouse {
 namespace {
 
-bool EqualsIgnoringAsciiCase(QStringView text, QLatin1StringView upper) {
-    if (text.size() != upper.size())
-        return false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        char16_t c = text[i].unicode();
-        if (c >= u'a' && c <= u'z')
-            c = char16_t(c - u'a' + u'A');
-        if (c != char16_t(upper[i].unicode()))
-            return false;
-    }
-    return true;
-}
-
 // IndexFilePath and CommandFilePath: the cassette path with the text after its last '.'
 // replaced by the audio file's name, cut at the last '.', plus the extension.
 QString DataFilePath(const QString& cassettePath, const QString& storedAudioPath,
@@ -35,19 +22,36 @@ QString DataFilePath(const QString& cassettePath, const QString& storedAudioPath
 } // namespace
 
 AudioFileKind AudioFileKindOf(const QString& path) {
-    const qsizetype dot = path.lastIndexOf('.');
-    if (dot < 0 || dot < path.lastIndexOf('\\'))
-        return AudioFileKind::Other;
-    const QStringView extension = QStringView(path).mid(dot + 1);
-    if (EqualsIgnoringAsciiCase(extension, QLatin1StringView("WAV")))
+    const QStringView extension = ExtensionOf(path);
+    if (ExtensionEquals(extension, QLatin1StringView("WAV")))
         return AudioFileKind::Wav;
-    if (EqualsIgnoringAsciiCase(extension, QLatin1StringView("AC3")))
+    if (ExtensionEquals(extension, QLatin1StringView("AC3")))
         return AudioFileKind::Ac3;
-    if (EqualsIgnoringAsciiCase(extension, QLatin1StringView("MP3")))
+    if (ExtensionEquals(extension, QLatin1StringView("MP3")))
         return AudioFileKind::Mp3;
-    if (EqualsIgnoringAsciiCase(extension, QLatin1StringView("WV")))
+    if (ExtensionEquals(extension, QLatin1StringView("WV")))
         return AudioFileKind::WavPack;
     return AudioFileKind::Other;
+}
+
+QStringView ExtensionOf(const QString& path) {
+    const qsizetype dot = path.lastIndexOf('.');
+    if (dot < 0 || dot < path.lastIndexOf('\\'))
+        return {};
+    return QStringView(path).mid(dot + 1);
+}
+
+bool ExtensionEquals(QStringView extension, QLatin1StringView upper) {
+    if (extension.size() != upper.size())
+        return false;
+    for (qsizetype i = 0; i < extension.size(); ++i) {
+        char16_t c = extension[i].unicode();
+        if (c >= u'a' && c <= u'z')
+            c = char16_t(c - u'a' + u'A');
+        if (c != char16_t(upper[i].unicode()))
+            return false;
+    }
+    return true;
 }
 
 QString ResolveAudioPath(const QString& cassettePath, const QString& storedPath) {

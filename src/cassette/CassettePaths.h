@@ -11,6 +11,12 @@ enum class AudioFileKind : int { Wav = 0, Ac3 = 1, Mp3 = 2, WavPack = 3, Other =
 
 AudioFileKind AudioFileKindOf(const QString& path);
 
+// The text after the last '.', empty when there is none or a '\' follows it. A view into path.
+QStringView ExtensionOf(const QString& path);
+QStringView ExtensionOf(QString&&) = delete;
+// True when the extension is the given upper-case ASCII one, ASCII letters compared without case.
+bool ExtensionEquals(QStringView extension, QLatin1StringView upper);
+
 // A stored path relative to the cassette file's folder, made absolute (no normalisation).
 QString ResolveAudioPath(const QString& cassettePath, const QString& storedPath);
 // '>' NAME -> <cassette visual folder>\NAME.png; otherwise ResolveAudioPath.

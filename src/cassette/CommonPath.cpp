@@ -11,6 +11,16 @@ QString WithTrailingBackslash(const QString& folder) {
     return folder.endsWith('\\') ? folder : folder + '\\';
 }
 
+// When the path lies under the folder (the folder with a '\' appended unless it ends with
+// one, shorter than the path, a prefix of it without regard to case), cuts it off.
+bool CutBase(QString& path, const QString& folder) {
+    const QString base = WithTrailingBackslash(folder);
+    if (base.size() >= path.size() || !path.startsWith(base, Qt::CaseInsensitive))
+        return false;
+    path.remove(0, base.size());
+    return true;
+}
+
 bool FolderExists(const QString& storedFolder) {
     return QFileInfo(NativePath(storedFolder)).isDir();
 }
@@ -39,14 +49,19 @@ bool MakeCommonRelative(QString& path, const CommonPaths& common) {
     for (int k = 0; k < int(common.bases.size()); ++k) {
         if (common.bases[k].isEmpty())
             continue;
-        const QString base = WithTrailingBackslash(common.bases[k]);
-        if (base.size() < path.size() && path.startsWith(base, Qt::CaseInsensitive)) {
-            const QString prefix = k == 0 ? QString() : QString::number(k) + '|';
-            path = prefix + path.mid(base.size());
+        if (CutBase(path, common.bases[k])) {
+            if (k > 0)
+                path.prepend(QString::number(k) + '|');
             return true;
         }
     }
     return false;
+}
+
+void RewriteLinkForNewCommonPath(QString& link, const CommonPaths& common,
+                                 const QString& newCommonPath) {
+    ResolveCommonPath(link, common);
+    CutBase(link, newCommonPath);
 }
 
 QString FindDataFolder(QString& settingValue, const CommonPaths& common) {

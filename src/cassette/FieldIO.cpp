@@ -5,6 +5,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace reelhouse {
 namespace {
 
@@ -13,23 +17,52 @@ namespace {
 constexpr qint64 kChunk = 64 * 1024;
 static_assert(kChunk % 2 == 0);
 
-// Appends the UTF-16LE units of data up to a NUL, keeping at most maxChars characters in all.
-// True when nothing more is to be appended (a NUL was met or the limit reached). The units are
-// copied first and searched in place, where the search is fast and aligned.
-bool appendUnits(QString& text, const char* data, qint64 units, qsizetype maxChars) {
+// Copies the UTF-16LE units of data into host-order units up to the first NUL (all of them
+// when there is none); returns how many were copied. One pass finds the NUL and copies: with
+// SSE2 (on x86, so little-endian: the units are copied as they are) eight units at a time.
+qint64 CopyUnitsBeforeNul(const char* data, qint64 units, char16_t* into) {
+    qint64 i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 8 <= units; i += 8) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 2 * i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(block, zero)) != 0)
+            break; // the NUL is among these eight: found below
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(into + i), block);
+    }
+#endif
+    for (; i < units; ++i) {
+        const char16_t unit = qFromLittleEndian<char16_t>(data + 2 * i);
+        if (unit == 0)
+            return i;
+        into[i] = unit;
+    }
+    return units;
+}
+
+// Appends the UTF-16LE units of data up to a NUL, keeping at most maxChars characters in all
+// (maxChars < 0: no limit). True when nothing more is to be appended (a NUL was met or the
+// limit reached). Room is made once, for no more units than data holds; texts this program
+// writes end in their NUL, which gets no room.
+bool AppendUnits(QString& text, const char* data, qint64 units, qsizetype maxChars) {
     const qsizetype old = text.size();
-    if (old == 0)
-        text = QString(qsizetype(units), Qt::Uninitialized); // most texts: one exact allocation
-    else
-        text.resize(old + qsizetype(units));
-    qFromLittleEndian<char16_t>(data, qsizetype(units), text.data() + old);
-    const qsizetype nul = text.indexOf(QChar(0), old);
-    if (nul >= 0)
-        text.truncate(nul);
-    const bool full = maxChars >= 0 && text.size() >= maxChars;
-    if (full)
-        text.truncate(maxChars);
-    return nul >= 0 || full;
+    const qint64 limit = maxChars < 0 ? units : std::min<qint64>(units, maxChars - old);
+    qint64 room = limit;
+    if (room > 0 && qFromLittleEndian<char16_t>(data + 2 * (room - 1)) == 0)
+        --room;
+    qint64 copied = 0;
+    if (room > 0) {
+        if (old == 0)
+            text = QString(qsizetype(room), Qt::Uninitialized);
+        else
+            text.resize(old + qsizetype(room));
+        copied = CopyUnitsBeforeNul(data, room, reinterpret_cast<char16_t*>(text.data()) + old);
+        if (copied < room) { // a NUL before the end: the room beyond it is given back
+            text.resize(old + qsizetype(copied));
+            text.squeeze();
+        }
+    }
+    return copied < limit || (maxChars >= 0 && text.size() >= maxChars);
 }
 
 } // namespace
@@ -56,7 +89,7 @@ bool FieldReader::refill(qint64 wanted) {
         pos_ = 0;
     }
     while (end_ < wanted && !failed_) {
-        const qint64 got = device_.read(buffer_.data() + end_, kChunk - end_);
+        const qint64 got = device_.read(buffer_.data() + end_, buffer_.size() - end_);
         if (got < 0)
             fail();
         if (got <= 0)
@@ -122,46 +155,39 @@ void FieldReader::skipFormatByte() {
     readBytes(&format, 1);
 }
 
-template <typename T> T FieldReader::readValue(bool* complete) {
+template <typename T> T FieldReader::readValueFromDevice(bool* complete) {
     unsigned char bytes[sizeof(T)] = {};
-    qint64 got = 0;
-    if (readAhead_ && !failed_ && end_ - pos_ >= qint64(sizeof(T))) {
-        std::memcpy(bytes, buffer_.constData() + pos_, sizeof(T));
-        pos_ += sizeof(T);
-        got = sizeof(T);
-    } else {
-        got = readBytes(reinterpret_cast<char*>(bytes), sizeof(T));
-    }
+    const qint64 got = readBytes(reinterpret_cast<char*>(bytes), sizeof(T));
     if (complete)
         *complete = got == qint64(sizeof(T));
     return qFromLittleEndian<T>(bytes);
 }
+template std::int32_t FieldReader::readValueFromDevice<std::int32_t>(bool*);
+template std::int64_t FieldReader::readValueFromDevice<std::int64_t>(bool*);
 
-std::int32_t FieldReader::readLength() {
-    return readValue<std::int32_t>(nullptr);
-}
-
-std::int32_t FieldReader::readInt32(bool* complete) {
-    return readValue<std::int32_t>(complete);
-}
-
-std::int64_t FieldReader::readInt64(bool* complete) {
-    return readValue<std::int64_t>(complete);
-}
-
-QString FieldReader::readTextBody(std::int32_t length, qsizetype maxChars) {
-    QString text;
+void FieldReader::readTextInto(QString& text, std::int32_t length, qsizetype maxChars) {
+    text.clear();
+    const char* data = length >= 0 ? takeAtHand(length) : nullptr;
+    if (data) { // most texts lie whole in the read-ahead buffer
+        AppendUnits(text, data, length / 2, maxChars);
+        return;
+    }
     bool done = maxChars == 0;
     qint64 remaining = length;
     while (remaining > 0 && !failed_) {
-        const char* data = nullptr;
-        const qint64 got = view(std::min(remaining, kChunk), data);
+        const char* chunk = nullptr;
+        const qint64 got = view(std::min(remaining, kChunk), chunk);
         if (got <= 0)
             break;
         remaining -= got;
         if (!done)
-            done = appendUnits(text, data, got / 2, maxChars);
+            done = AppendUnits(text, chunk, got / 2, maxChars);
     }
+}
+
+QString FieldReader::readTextBody(std::int32_t length, qsizetype maxChars) {
+    QString text;
+    readTextInto(text, length, maxChars);
     return text;
 }
 
@@ -171,7 +197,7 @@ bool FieldReader::readText(QString& text, qsizetype maxChars) {
         text.clear();
         return fail();
     }
-    text = readTextBody(length, maxChars);
+    readTextInto(text, length, maxChars);
     return !failed_;
 }
 

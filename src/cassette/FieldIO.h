@@ -16,6 +16,7 @@
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
+#include <QtEndian>
 #include <cstdint>
 
 namespace reelhouse {
@@ -43,7 +44,7 @@ public:
     void skipFormatByte();
     // A length field; see the rules above. Negative values are returned as read: callers
     // decide, through ReadText/ReadInt32Field or fail().
-    std::int32_t readLength();
+    std::int32_t readLength() { return readValue<std::int32_t>(nullptr); }
 
     // A length field and its text. False (and failed) for a negative length. maxChars < 0 keeps
     // every character up to the NUL; otherwise the text is cut to maxChars characters (the
@@ -65,11 +66,34 @@ public:
     Status readInt32Field(std::int32_t& value);
     Status readInt64Field(std::int64_t& value);
     // A bare little-endian value (after its length has been read and checked).
-    std::int32_t readInt32(bool* complete = nullptr);
-    std::int64_t readInt64(bool* complete = nullptr);
+    std::int32_t readInt32(bool* complete = nullptr) { return readValue<std::int32_t>(complete); }
+    std::int64_t readInt64(bool* complete = nullptr) { return readValue<std::int64_t>(complete); }
+
+    // Bytes read from the device and not yet consumed: what the next fields can at least hold,
+    // for sizing lists by what is really there (the device may hold more).
+    qint64 bytesAtHand() const { return failed_ ? 0 : end_ - pos_; }
 
 private:
-    template <typename T> T readValue(bool* complete);
+    // Most fields lie whole in the read-ahead buffer: they are taken from it inline, anything
+    // else (the end of the buffer or of the data, direct reads, a failed reader) goes the
+    // general way.
+    const char* takeAtHand(qint64 n) {
+        if (failed_ || end_ - pos_ < n)
+            return nullptr;
+        const char* data = buffer_.constData() + pos_;
+        pos_ += n;
+        return data;
+    }
+    template <typename T> T readValue(bool* complete) {
+        if (const char* data = takeAtHand(sizeof(T))) {
+            if (complete)
+                *complete = true;
+            return qFromLittleEndian<T>(data);
+        }
+        return readValueFromDevice<T>(complete);
+    }
+    template <typename T> T readValueFromDevice(bool* complete);
+    void readTextInto(QString& text, std::int32_t length, qsizetype maxChars);
     template <typename T> Status readFixedField(T& value);
     // Up to n bytes (n <= kChunk): a pointer valid until the next read, and how many there are
     // (fewer only at the end of the data).

@@ -84,3 +84,7 @@ struct CommandFileData {
 };
 
 } // namespace reelhouse
+
+// Lists of items grow by moving their bytes (every member is relocatable), which keeps reading
+// a long index cheap.
+Q_DECLARE_TYPEINFO(reelhouse::IndexItem, Q_RELOCATABLE_TYPE);

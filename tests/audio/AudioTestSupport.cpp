@@ -6,6 +6,7 @@
 #include <QDataStream>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <cmath>
 #include <complex>
@@ -23,6 +24,14 @@ void EnsureApplication() {
     static char* argv[] = {name, nullptr};
     new QGuiApplication(argc, argv);
     EnsureGStreamer();
+}
+
+void UseBuildPlugins() {
+    const QString folder = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+    if (qEnvironmentVariableIsEmpty("GST_PLUGIN_PATH"))
+        qputenv("GST_PLUGIN_PATH", QFile::encodeName(folder));
+    if (qEnvironmentVariableIsEmpty("GST_REGISTRY"))
+        qputenv("GST_REGISTRY", QFile::encodeName(folder + "/bench-gst-registry.bin"));
 }
 
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {

@@ -15,6 +15,11 @@ namespace reelhouse::testing {
 // A Qt application for queued signals (offscreen), made once per process.
 void EnsureApplication();
 
+// For programs run outside CTest (the benchmarks): points GStreamer at the plugins built beside
+// the executable (Panswap.so in bin/), with a registry of their own, unless the environment
+// already names them. Call before GStreamer starts; child processes inherit it.
+void UseBuildPlugins();
+
 // Processes Qt events until done() or the time-out; true when done() came true.
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs);
 

@@ -81,36 +81,29 @@ protected:
         return ChainFrom(PipelineOf(graph), first);
     }
 
-    static QString Panswap(const QString& arrow) {
-        return FactoryExists("panswap") ? "Panswap" + arrow : QString();
-    }
-
     QTemporaryDir dir;
     ScriptedMessages messages;
     bool loadErrorReported = false;
-    EnvironmentOverride videoSink{"REELHOUSE_VIDEO_SINK", "fakevideosink"};
 };
 
 TEST_F(PlaybackGraphTest, WavChainsOutsideAndInsideTheVisualPhase) {
     const QString path = Wav("side a.wav");
     PlaybackGraph graph;
     ASSERT_TRUE(Build(graph, path));
-    EXPECT_EQ(Chain(graph),
-              "SourceAudio → WaveParser → ParametricEq → " + Panswap(" → ") + "Audio Renderer");
+    EXPECT_EQ(Chain(graph), "SourceAudio → WaveParser → ParametricEq → Panswap → Audio Renderer");
     EXPECT_EQ(graph.ListGraphFilterNames("end"),
-              Panswap("\n") + "WaveParser\nParametricEq\nSourceAudio\nAudio Renderer\nend");
+              "Panswap\nWaveParser\nParametricEq\nSourceAudio\nAudio Renderer\nend");
     EXPECT_FALSE(graph.hasGrabber());
     EXPECT_EQ(graph.fileKind(), 0);
-    EXPECT_EQ(graph.channelFilterPresent(), FactoryExists("panswap"));
+    EXPECT_TRUE(graph.channelFilterPresent());
 
     ASSERT_TRUE(Build(graph, path, WorkPhase::Visual));
-    EXPECT_EQ(Chain(graph), "SourceAudio → WaveParser → ParametricEq → " + Panswap(" → ") +
-                                "InfTee → {Audio Renderer | Sample Grabber}");
-    EXPECT_EQ(
-        graph.ListGraphFilterNames(""),
-        Panswap("\n") +
-            "InfTee\nWaveParser\nParametricEq\nSourceAudio\nSample Grabber\nAudio Renderer\n");
+    EXPECT_EQ(Chain(graph), "SourceAudio → WaveParser → ParametricEq → Panswap → "
+                            "InfTee → {Audio Renderer | Sample Grabber}");
+    EXPECT_EQ(graph.ListGraphFilterNames(""), "Panswap\nInfTee\nWaveParser\nParametricEq\n"
+                                              "SourceAudio\nSample Grabber\nAudio Renderer\n");
     EXPECT_TRUE(graph.hasGrabber());
+    EXPECT_TRUE(graph.channelFilterPresent());
     EXPECT_TRUE(messages.shown.empty());
 }
 
@@ -122,7 +115,7 @@ TEST_F(PlaybackGraphTest, ChainsOfTheOtherKinds) {
     };
     std::vector<Case> cases;
     if (const QString ac3 = Ac3(); !ac3.isEmpty())
-        cases.push_back({ac3, "SourceAudio → AC3Filter → " + Panswap(" → ") + "Audio Renderer", 1});
+        cases.push_back({ac3, "SourceAudio → AC3Filter → Panswap → Audio Renderer", 1});
     else
         std::cout << "[ SKIPPED  ] AC3: no avenc_ac3 encoder\n";
     if (const QString mp3 = Mp3(); !mp3.isEmpty())
@@ -142,12 +135,16 @@ TEST_F(PlaybackGraphTest, ChainsOfTheOtherKinds) {
         ASSERT_TRUE(Build(graph, c.path)) << c.path.toStdString();
         EXPECT_EQ(Chain(graph), c.chain);
         EXPECT_EQ(graph.fileKind(), c.kind);
-        EXPECT_EQ(graph.channelFilterPresent(), c.kind == 1 && FactoryExists("panswap"));
-        // MP3 frames pad the end; the AC3 parser knows its duration only after a while.
-        if (c.kind == 1)
-            ASSERT_TRUE(graph.Run()) << "AC3 duration: " << graph.Duration();
-        else
-            EXPECT_NEAR(double(graph.Duration()), 2e7, 0.15e7) << c.path.toStdString();
+        EXPECT_EQ(graph.channelFilterPresent(), c.kind == 1);
+        // Known as soon as the graph is built (the transport sets END from it), and where the
+        // file really ends, but for the MP3 encoder's delay and padding that the decoder trims.
+        const MediaTime duration = graph.Duration();
+        EXPECT_NEAR(double(duration), 2e7, 0.15e7) << c.path.toStdString();
+        int ends = 0;
+        QObject::connect(&graph, &PlaybackGraph::endOfStream, [&] { ++ends; });
+        ASSERT_TRUE(graph.Run());
+        ASSERT_TRUE(WaitUntil([&] { return ends == 1; }, 10000));
+        EXPECT_NEAR(double(graph.CurrentPosition()), double(duration), 1e6) << c.path.toStdString();
         ASSERT_TRUE(Build(graph, c.path, WorkPhase::Visual));
         EXPECT_TRUE(Chain(graph).endsWith("InfTee → {Audio Renderer | Sample Grabber}"))
             << Chain(graph).toStdString();
@@ -194,6 +191,7 @@ TEST_F(PlaybackGraphTest, MissingComponentsShowTheirMessages) {
     };
     const std::vector<Case> cases = {
         {wav, {"wavparse"}, {"WaveParser filterが登録されていません．"}, false, {}},
+        {wav, {"panswap"}, {}, true, "ParametricEq"}, // no channel modes, and no word of it
         {ac3, {"a52dec"}, {}, true, "ffdshow Audio Decoder"},
         {ac3,
          {"a52dec", "avdec_ac3"},
@@ -235,11 +233,18 @@ TEST_F(PlaybackGraphTest, MissingComponentsShowTheirMessages) {
         EXPECT_EQ(loadErrorReported, !c.messages.isEmpty());
         for (const RecordedMessage& m : messages.shown)
             EXPECT_EQ(m.icon, MessageIcon::Warning);
-        if (c.usable)
+        if (c.usable) {
             EXPECT_TRUE(graph.ListGraphFilterNames("").split('\n').contains(c.listed))
                 << graph.ListGraphFilterNames("").toStdString();
-        if (c.listed == "ffdshow Audio Decoder")
+        }
+        if (c.listed == "ffdshow Audio Decoder") {
             EXPECT_EQ(Chain(graph).section(" → ", 1, 1), "ffdshow Audio Decoder");
+        }
+        if (c.hidden.contains("panswap")) {
+            EXPECT_EQ(Chain(graph), "SourceAudio → WaveParser → ParametricEq → Audio Renderer");
+            EXPECT_FALSE(graph.channelFilterPresent());
+            graph.SetChannelMode(1); // does nothing
+        }
     }
 }
 

@@ -40,10 +40,8 @@ protected:
     // Builds, runs and captures the whole output (the sink never holds the graph back).
     CapturedAudio PlayAll(PlaybackGraph& graph, const QString& path,
                           const std::function<void(PlaybackGraph&)>& before = {},
-                          const EqualizerSettings& equalizer = {}) {
+                          const GraphBuildContext& context = {}) {
         EnvironmentOverride sink("REELHOUSE_AUDIO_SINK", CaptureSinkDescription(false, 0));
-        GraphBuildContext context;
-        context.equalizer = equalizer;
         bool reported = false;
         CapturedAudio audio;
         if (!graph.BuildPlaybackGraph(path, context, reported))
@@ -52,6 +50,28 @@ protected:
             before(graph);
         graph.Run();
         GstElement* capture = FindCaptureSink(PipelineOf(graph));
+        while (PullInto(capture, audio, 5000)) {
+        }
+        gst_object_unref(capture);
+        return audio;
+    }
+
+    // Plays through a sink that holds the graph back, makes the change while it streams after
+    // half a second of output and captures the rest; changedAt is a frame surely after it.
+    CapturedAudio PlayWithChange(const QString& path,
+                                 const std::function<void(PlaybackGraph&)>& change,
+                                 std::size_t& changedAt) {
+        EnvironmentOverride sink("REELHOUSE_AUDIO_SINK", CaptureSinkDescription(false, 4));
+        PlaybackGraph graph;
+        bool reported = false;
+        CapturedAudio audio;
+        if (!graph.BuildPlaybackGraph(path, {}, reported) || !graph.Run())
+            return audio;
+        GstElement* capture = FindCaptureSink(PipelineOf(graph));
+        while (audio.frames() < 22050 && PullInto(capture, audio, 5000)) {
+        }
+        changedAt = audio.frames() + 4 * 8192; // past what the queues hold
+        change(graph);
         while (PullInto(capture, audio, 5000)) {
         }
         gst_object_unref(capture);
@@ -148,12 +168,12 @@ TEST_F(SoundQualityTest, EqualiserResponseAtItsCentre) {
         spec.frequencies = {hz};
         const QString path = Wav(spec);
         for (int gain : {-15, -6, 6, 15}) {
-            EqualizerSettings eq;
-            eq.center = int(std::lround(100000 * std::log2(hz)));
-            eq.bandwidth = 36;
-            eq.gain = gain;
+            GraphBuildContext context;
+            context.equalizer.center = int(std::lround(100000 * std::log2(hz)));
+            context.equalizer.bandwidth = 36;
+            context.equalizer.gain = gain;
             PlaybackGraph graph;
-            const CapturedAudio audio = PlayAll(graph, path, {}, eq);
+            const CapturedAudio audio = PlayAll(graph, path, {}, context);
             ASSERT_GT(audio.frames(), 44100u) << hz << " Hz " << gain << " dB";
             const SineFit fit = FitSine(audio.channel(0, 22050, 22050), hz / 44100);
             EXPECT_NEAR(Db(fit.amplitude / 0.05), gain, 0.5) << hz << " Hz " << gain << " dB";
@@ -166,20 +186,14 @@ TEST_F(SoundQualityTest, EqualiserChangesLive) {
     spec.seconds = 2;
     spec.channels = 1;
     spec.amplitude = 0.05;
-    EnvironmentOverride sink("REELHOUSE_AUDIO_SINK", CaptureSinkDescription(false, 4));
-    PlaybackGraph graph;
-    bool reported = false;
-    ASSERT_TRUE(graph.BuildPlaybackGraph(Wav(spec), {}, reported));
-    ASSERT_TRUE(graph.Run());
-    GstElement* capture = FindCaptureSink(PipelineOf(graph));
-    CapturedAudio audio;
-    while (audio.frames() < 22050 && PullInto(capture, audio, 5000)) {
-    }
-    const std::size_t changedAt = audio.frames() + 4 * 8192; // past what the queues hold
-    EXPECT_EQ(graph.ApplyEqualizer({996578, 12, 12}), 2);
-    while (PullInto(capture, audio, 5000)) {
-    }
-    gst_object_unref(capture);
+    std::size_t changedAt = 0;
+    const CapturedAudio audio = PlayWithChange(
+        Wav(spec),
+        [](PlaybackGraph& g) {
+            EXPECT_EQ(g.ApplyEqualizer({996578, 12, 12}), 2);
+        },
+        changedAt);
+    ASSERT_GT(audio.frames(), changedAt + 8820);
     const SineFit early = FitSine(audio.channel(0, 4410, 4410), 1000.0 / 44100);
     const SineFit late = FitSine(audio.channel(0, changedAt, 8820), 1000.0 / 44100);
     EXPECT_NEAR(Db(late.amplitude / early.amplitude), 12, 0.5);
@@ -271,9 +285,7 @@ TEST_F(SoundQualityTest, VolumeChangeIsHeardWithinOneTick) {
     EXPECT_GE(lateBy, -0.05);
 }
 
-TEST_F(SoundQualityTest, ChannelModes) {
-    if (!FactoryExists("panswap"))
-        GTEST_SKIP() << "the panswap element (filter/) is not built or not on GST_PLUGIN_PATH";
+TEST_F(SoundQualityTest, ChannelModesInBothWavChains) {
     WavSpec spec;
     spec.seconds = 1;
     spec.frequencies = {1000, 0};
@@ -283,16 +295,49 @@ TEST_F(SoundQualityTest, ChannelModes) {
         double left; // amplitude as a fraction of the left input
         double right;
     } cases[] = {{0, 1, 0}, {1, 0.5, 0.5}, {2, 0, 1}, {3, 0.5, 0.5}, {7, 1, 0}};
-    for (const Case& c : cases) {
-        PlaybackGraph graph;
-        const CapturedAudio audio =
-            PlayAll(graph, path, [&](PlaybackGraph& g) { g.SetChannelMode(c.mode); });
-        ASSERT_TRUE(graph.channelFilterPresent());
-        const SineFit left = FitSine(audio.channel(0, 4410, 22050), 1000.0 / 44100);
-        const SineFit right = FitSine(audio.channel(1, 4410, 22050), 1000.0 / 44100);
-        EXPECT_NEAR(left.amplitude, 0.5 * c.left, 0.001) << "mode " << c.mode;
-        EXPECT_NEAR(right.amplitude, 0.5 * c.right, 0.001) << "mode " << c.mode;
+    // Outside the visual phase, and through the whole chain with the tee and the meter.
+    for (const WorkPhase phase : {WorkPhase::PitchAdjust, WorkPhase::Visual}) {
+        GraphBuildContext context;
+        context.phase = phase;
+        for (const Case& c : cases) {
+            PlaybackGraph graph;
+            const CapturedAudio audio = PlayAll(
+                graph, path, [&](PlaybackGraph& g) { g.SetChannelMode(c.mode); }, context);
+            ASSERT_TRUE(graph.channelFilterPresent());
+            const SineFit left = FitSine(audio.channel(0, 4410, 22050), 1000.0 / 44100);
+            const SineFit right = FitSine(audio.channel(1, 4410, 22050), 1000.0 / 44100);
+            EXPECT_NEAR(left.amplitude, 0.5 * c.left, 0.001)
+                << "mode " << c.mode << " phase " << int(phase);
+            EXPECT_NEAR(right.amplitude, 0.5 * c.right, 0.001)
+                << "mode " << c.mode << " phase " << int(phase);
+        }
     }
+}
+
+TEST_F(SoundQualityTest, ChannelModeChangesWhilePlaying) {
+    WavSpec spec;
+    spec.seconds = 2;
+    spec.frequencies = {1000, 0};
+    EnvironmentOverride sink("REELHOUSE_AUDIO_SINK", CaptureSinkDescription(false, 4));
+    PlaybackGraph graph;
+    bool reported = false;
+    ASSERT_TRUE(graph.BuildPlaybackGraph(Wav(spec), {}, reported));
+    ASSERT_TRUE(graph.Run());
+    GstElement* capture = FindCaptureSink(PipelineOf(graph));
+    CapturedAudio audio;
+    while (audio.frames() < 22050 && PullInto(capture, audio, 5000)) {
+    }
+    const std::size_t changedAt = audio.frames() + 4 * 8192; // past what the queues hold
+    graph.SetChannelMode(2);                                 // CHANGE
+    while (PullInto(capture, audio, 5000)) {
+    }
+    gst_object_unref(capture);
+    ASSERT_GT(audio.frames(), changedAt + 8820);
+    const double f = 1000.0 / 44100;
+    EXPECT_NEAR(FitSine(audio.channel(0, 4410, 4410), f).amplitude, 0.5, 0.001);
+    EXPECT_NEAR(FitSine(audio.channel(1, 4410, 4410), f).amplitude, 0.0, 0.001);
+    EXPECT_NEAR(FitSine(audio.channel(0, changedAt, 8820), f).amplitude, 0.0, 0.001);
+    EXPECT_NEAR(FitSine(audio.channel(1, changedAt, 8820), f).amplitude, 0.5, 0.001);
 }
 
 } // namespace

@@ -89,6 +89,18 @@ TEST(CassettePathsTest, AudioFileKinds) {
         EXPECT_EQ(AudioFileKindOf(S(c.path)), c.kind) << c.path;
 }
 
+TEST(CassettePathsTest, Extensions) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"a.Mp4", "Mp4"}, {"D:\\x.y\\clip", ""}, {"clip", ""}, {"a.", ""}, {"a.b.M2TS", "M2TS"}};
+    for (const auto& [path, extension] : cases) {
+        const QString stored = S(path);
+        EXPECT_EQ(ExtensionOf(stored).toString(), S(extension)) << path;
+    }
+    EXPECT_TRUE(ExtensionEquals(u"mOv", QLatin1StringView("MOV")));
+    EXPECT_FALSE(ExtensionEquals(u"ｍov", QLatin1StringView("MOV")));
+    EXPECT_FALSE(ExtensionEquals(u"MO", QLatin1StringView("MOV")));
+}
+
 TEST(CassettePathsTest, FileNameAndFolder) {
     EXPECT_EQ(FileNameOf("D:\\tapes\\t1.cassette"), "t1.cassette");
     EXPECT_EQ(FileNameOf("t1.cassette"), "t1.cassette");

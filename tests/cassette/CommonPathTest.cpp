@@ -90,6 +90,30 @@ TEST(CommonPathTest, RelativeFormsResolveBack) {
     }
 }
 
+TEST(CommonPathTest, LinkRewriteForANewCommonPath) {
+    const CommonPaths old = Common({{0, "D:\\data"}, {2, "F:\\two"}});
+    struct Case {
+        const char* link;
+        const char* newCommonPath;
+        const char* rewritten;
+    } cases[] = {
+        {"tapes\\x.cassette/PA00000000 a / b / STEREO GOOD n", "E:\\archive",
+         "D:\\data\\tapes\\x.cassette/PA00000000 a / b / STEREO GOOD n"},
+        {"tapes\\x.cassette/PA00000000 a / b / STEREO GOOD n", "D:\\DATA\\",
+         "tapes\\x.cassette/PA00000000 a / b / STEREO GOOD n"},
+        {"tapes\\x.cassette/PA00000000", "D:\\", "data\\tapes\\x.cassette/PA00000000"},
+        {"2|y.cassette/CB1", "F:\\", "two\\y.cassette/CB1"},
+        {"E:\\archive\\doc.txt", "E:\\archive", "doc.txt"},
+        {"E:\\archive", "E:\\archive", "E:\\archive"},
+        {"3|z.txt", "E:\\archive", "3|z.txt"},
+    };
+    for (const auto& c : cases) {
+        QString link = QString::fromUtf8(c.link);
+        RewriteLinkForNewCommonPath(link, old, QString::fromUtf8(c.newCommonPath));
+        EXPECT_EQ(link, QString::fromUtf8(c.rewritten)) << c.link;
+    }
+}
+
 class FindDataFolderTest : public ::testing::Test {
 protected:
     void SetUp() override {

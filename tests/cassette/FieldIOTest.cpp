@@ -116,6 +116,57 @@ TEST(FieldReaderTest, ATextIsConsumedWholeSoTheNextFieldFollows) {
     }
 }
 
+// Texts of every length up to 40 units, as written, without a NUL, with a NUL inside, with an
+// odd byte count, some read with a limit, laid over several read-ahead buffers so that texts
+// meet every boundary: each reads as its characters up to its first NUL, on every device.
+// The characters include units whose low or high byte is zero, which are not NULs.
+TEST(FieldReaderTest, TextsOfEveryShapeReadTheSameAcrossBufferBoundaries) {
+    const QString alphabet = QString::fromUtf16(u"a\u0100\u30c6\u3000z\u00ff\uff00");
+    Bytes bytes;
+    struct Expected {
+        QString text;
+        qsizetype maxChars;
+    };
+    QList<Expected> expected;
+    for (int n = 0; bytes.data.size() < 3 * 64 * 1024 + 1000; ++n) {
+        const int units = n % 41;
+        QString content;
+        for (int i = 0; i < units; ++i)
+            content += alphabet[(n + i) % alphabet.size()];
+        const qsizetype maxChars = n % 7 == 0 ? 3 : -1;
+        QString text = content;
+        switch (n % 4) {
+        case 0:
+            bytes.text(content);
+            break;
+        case 1:
+            bytes.i32(2 * units).units(content);
+            break;
+        case 2:
+            if (units > 0)
+                content[units / 2] = QChar(0);
+            text = content.left(units / 2);
+            bytes.text(content);
+            break;
+        case 3:
+            bytes.i32(2 * units + 1).units(content).byte('x');
+            break;
+        }
+        expected.append({maxChars < 0 ? text : text.left(maxChars), maxChars});
+    }
+    for (const DeviceKind& kind : kDeviceKinds) {
+        ProbeDevice device(bytes.data, kind.sequential);
+        device.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+        FieldReader in(device, kind.readAhead);
+        for (qsizetype i = 0; i < expected.size(); ++i) {
+            QString text = "previous";
+            ASSERT_TRUE(in.readText(text, expected[i].maxChars)) << kind.name << " " << i;
+            ASSERT_EQ(text, expected[i].text) << kind.name << " " << i;
+        }
+        EXPECT_TRUE(in.atEnd()) << kind.name;
+    }
+}
+
 // A length of 2^31-1 must cost only the bytes that are there: no read (and so no buffer) is
 // ever asked for more than a bounded chunk.
 TEST(FieldReaderTest, AHugeLengthReadsInBoundedChunks) {

@@ -185,6 +185,7 @@ TEST(IndexFileTest, AHugeLinkCountOnlyReadsTheLinksThatAreThere) {
     ASSERT_TRUE(ReadFromMemory(bytes, read, ReadIndexItems));
     ASSERT_EQ(read.size(), 1);
     EXPECT_EQ(read[0].links, QStringList({"one", "two"}));
+    EXPECT_LE(read[0].links.capacity(), bytes.size() / 4); // room only for what can be there
     EXPECT_EQ(read[0].state, 7);
 }
 

@@ -78,6 +78,16 @@ void IndexSeeds() {
     Save("index", "largest-link-count", Patched(written, linkCount, 0x7fffffff));
     Save("index", "negative-link-count", Patched(written, linkCount, -1));
     Save("index", "time-width-4", Patched(written, 1, 4));
+    // Enough items of varied lengths to fill several read-ahead buffers, so that fields meet
+    // the buffers' boundaries at every offset.
+    QList<IndexItem> many;
+    for (int i = 0; i < 800; ++i) {
+        IndexItem item = i % 3 == 0 ? second : first;
+        item.time = i;
+        item.title = QString(i % 53, QChar(u'\u30a2' + i % 7));
+        many.append(item);
+    }
+    Save("index", "many-items", Written(many, WriteIndexItems));
 }
 
 void CommandSeeds() {

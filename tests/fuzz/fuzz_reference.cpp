@@ -65,6 +65,8 @@ void CheckPaths(const QString& text) {
                     "a common-relative path resolves back");
     }
     ResolveCommonPath(path, common);
+    QString link = parts[0];
+    RewriteLinkForNewCommonPath(link, common, parts.last());
 }
 
 } // namespace
