@@ -9,8 +9,7 @@
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
-    QApplication application(argc, argv);
-    reelhouse::ProgramStart start(application);
+    reelhouse::ProgramStart start(argc, argv);
     reelhouse::CReelhouseApp app;
     ExitOnFirstPaint exit;
     if (!app.Start(reelhouse::CommandLineText(QCoreApplication::arguments())) ||

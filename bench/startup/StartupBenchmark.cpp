@@ -1,14 +1,24 @@
 // From process start to a window on the screen: Reelhouse opening the demo cassette against a
-// minimal Qt Widgets program showing one empty window, both on the same platform plugin.
+// minimal Qt Widgets program showing one empty window.
+//
+// The two programs run in turns, in alternating order, in the same environment (platform
+// plugin, fonts configuration, GStreamer registry), after warm-up runs that fill the page cache,
+// the font caches and the plugin registry. Each round times both, so a machine that is busier
+// in one moment than the next slows both alike; the figures are medians over the rounds, with
+// the quartiles for the spread, and the bar is the ratio of the two medians (at most 2).
 #include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
-#include <cstdio>
 #include <ctime>
+#include <vector>
 
 namespace {
+
+constexpr int kWarmUpRuns = 2;
+constexpr int kRounds = 25;
 
 QTemporaryDir& Scratch() {
     static QTemporaryDir dir;
@@ -21,6 +31,8 @@ QProcessEnvironment Environment() {
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("AppData"), Scratch().path() + QStringLiteral("/appdata"));
     environment.insert(QStringLiteral("GST_REGISTRY"), Scratch().path() + "/registry.bin");
+    // The program's own elements (Panswap in every WAV graph) lie beside it, as scripts/run
+    // sets them up.
     environment.insert(QStringLiteral("GST_PLUGIN_PATH"), QStringLiteral(BENCH_PLUGIN_PATH));
     environment.insert(QStringLiteral("REELHOUSE_AUDIO_SINK"), QStringLiteral("fakesink"));
     return environment;
@@ -35,48 +47,79 @@ QString DemoCassette() {
     return path;
 }
 
-// Starts a program and reads the moment it wrote on its first paint; the seconds from the
-// start to that moment, or -1 when it failed.
-double TimeToFirstPaint(const QString& program, const QStringList& arguments) {
+qint64 Now() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+struct Program {
+    QString path;
+    QStringList arguments;
+};
+
+// Starts a program and reads the moment it wrote on its first paint; the milliseconds from
+// the start to that moment, or -1 when it failed.
+double TimeToFirstPaint(const Program& program) {
     QProcess process;
     process.setProcessEnvironment(Environment());
     process.setProcessChannelMode(QProcess::SeparateChannels);
     process.setStandardErrorFile(QProcess::nullDevice());
-    timespec started{};
-    clock_gettime(CLOCK_MONOTONIC, &started);
-    process.start(program, arguments);
+    const qint64 started = Now();
+    process.start(program.path, program.arguments);
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
         process.exitCode() != 0)
         return -1;
     bool ok = false;
     const qint64 painted = process.readAllStandardOutput().trimmed().toLongLong(&ok);
-    if (!ok)
-        return -1;
-    return double(painted - (qint64(started.tv_sec) * 1000000000LL + started.tv_nsec)) / 1e9;
+    return ok ? double(painted - started) / 1e6 : -1;
 }
 
-void Measure(benchmark::State& state, const QString& program, const QStringList& arguments) {
-    TimeToFirstPaint(program, arguments); // warm caches and the plugin registry
+double Quantile(std::vector<double> samples, double q) {
+    std::sort(samples.begin(), samples.end());
+    const double at = q * double(samples.size() - 1);
+    const auto below = std::size_t(at);
+    const std::size_t above = std::min(below + 1, samples.size() - 1);
+    return samples[below] + (at - double(below)) * (samples[above] - samples[below]);
+}
+
+void Report(benchmark::State& state, const char* name, const std::vector<double>& samples) {
+    const std::string prefix(name);
+    state.counters[prefix + "_median_ms"] = Quantile(samples, 0.5);
+    state.counters[prefix + "_p25_ms"] = Quantile(samples, 0.25);
+    state.counters[prefix + "_p75_ms"] = Quantile(samples, 0.75);
+}
+
+void BM_StartupAgainstMinimalWindow(benchmark::State& state) {
+    const Program minimal{QStringLiteral(MINIMAL_WINDOW), {}};
+    const Program reelhouse{QStringLiteral(REELHOUSE_TO_FIRST_PAINT), {DemoCassette()}};
+    for (int run = 0; run < kWarmUpRuns; ++run) {
+        TimeToFirstPaint(minimal);
+        TimeToFirstPaint(reelhouse);
+    }
+    std::vector<double> minimalTimes, reelhouseTimes;
+    int round = 0;
     for (auto _ : state) {
-        const double seconds = TimeToFirstPaint(program, arguments);
-        if (seconds < 0) {
-            state.SkipWithError("the program failed");
+        const bool minimalFirst = round++ % 2 == 0;
+        const double first = TimeToFirstPaint(minimalFirst ? minimal : reelhouse);
+        const double second = TimeToFirstPaint(minimalFirst ? reelhouse : minimal);
+        if (first < 0 || second < 0) {
+            state.SkipWithError("a program failed");
             return;
         }
-        state.SetIterationTime(seconds);
+        minimalTimes.push_back(minimalFirst ? first : second);
+        reelhouseTimes.push_back(minimalFirst ? second : first);
+        state.SetIterationTime(reelhouseTimes.back() / 1e3);
     }
+    Report(state, "minimal", minimalTimes);
+    Report(state, "reelhouse", reelhouseTimes);
+    state.counters["ratio"] = Quantile(reelhouseTimes, 0.5) / Quantile(minimalTimes, 0.5);
 }
 
-void BM_MinimalQtWindow(benchmark::State& state) {
-    Measure(state, QStringLiteral(MINIMAL_WINDOW), {});
-}
-
-void BM_ReelhouseDemoCassette(benchmark::State& state) {
-    Measure(state, QStringLiteral(REELHOUSE_TO_FIRST_PAINT), {DemoCassette()});
-}
-
-BENCHMARK(BM_MinimalQtWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_ReelhouseDemoCassette)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_StartupAgainstMinimalWindow)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kRounds);
 
 } // namespace
 

@@ -86,9 +86,12 @@ CMainFrame::CMainFrame(CReelhouseApp& app) : app_(app) {
     // A caption, a system menu and a minimise box; no maximise box, no sizing border.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    // The menus first: they lay out no text yet, so they are made while the font database is
+    // still being read (ProgramStart); the phase view's fields need it.
+    createMenus();
     view_ = new CMainFrameView(this);
     setCentralWidget(view_);
-    createMenus();
+    connectMenusToView();
     setAcceptDrops(true);
     setFixedSize(kSize);
 }
@@ -147,15 +150,18 @@ void CMainFrame::createFileMenu() {
     m.exit = action(file, QStringLiteral("アプリケーションの終了(&X)"), &CMainFrame::requestClose);
 }
 
+void CMainFrame::connectMenusToView() {
+    connect(menus_.commonPath, &QAction::triggered, view_, &CMainFrameView::ChooseCommonPath);
+    connect(menus_.commonPathExtensions, &QAction::triggered, view_,
+            &CMainFrameView::EditCommonPathExtensions);
+}
+
 void CMainFrame::createDefaultsMenu() {
     MainFrameMenus& m = menus_;
     m.defaults = menuBar()->addMenu(QStringLiteral("初期値"));
     QMenu& defaults = *m.defaults;
     m.commonPath = action(defaults, QStringLiteral("COMMON PATH..."));
-    connect(m.commonPath, &QAction::triggered, view_, &CMainFrameView::ChooseCommonPath);
     m.commonPathExtensions = action(defaults, QStringLiteral("COMMON PATH 拡張..."));
-    connect(m.commonPathExtensions, &QAction::triggered, view_,
-            &CMainFrameView::EditCommonPathExtensions);
     defaults.addSeparator();
 
     QMenu* volume = defaults.addMenu(QStringLiteral("VOLUME"));

@@ -115,6 +115,7 @@ protected:
 
 private:
     void createMenus();
+    void connectMenusToView();
     void createFileMenu();
     void createDefaultsMenu();
     void createVisualMenu(QMenu& defaults);

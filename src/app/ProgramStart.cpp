@@ -6,40 +6,50 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QFontDatabase>
 
 namespace reelhouse {
 namespace {
+
+// The plugins a graph of a WAV file uses, in the order the graph asks for them (the type
+// finders last: the WAV parser runs them only once the graph prerolls).
+constexpr const char* kWavGraphPlugins[] = {"Panswap",      "wavparse",      "coreelements",
+                                            "audioconvert", "audioresample", "typefindfunctions"};
 
 // GStreamer with the plugins every cassette of WAV files plays through, loaded ahead of the
 // first playback graph.
 void BringUpGStreamer() {
     EnsureGStreamer();
-    for (const char* factoryName : {"filesrc", "wavparse", "audioconvert", "audioresample"}) {
-        GstElementFactory* factory = gst_element_factory_find(factoryName);
-        if (!factory)
-            continue;
-        if (GstPluginFeature* loaded = gst_plugin_feature_load(GST_PLUGIN_FEATURE(factory)))
-            gst_object_unref(loaded);
-        gst_object_unref(factory);
-    }
+    for (const char* pluginName : kWavGraphPlugins)
+        if (GstPlugin* plugin = gst_plugin_load_by_name(pluginName))
+            gst_object_unref(plugin);
+}
+
+// Reads the system's fonts into Qt's font database.
+void FillFontDatabase() {
+    QFontDatabase::families();
 }
 
 } // namespace
 
-ProgramStart::ProgramStart(QApplication& application) : gstreamer_(BringUpGStreamer) {
+ProgramStart::ProgramStart(int& argc, char** argv)
+    : gstreamer_(BringUpGStreamer), application_(std::make_unique<QApplication>(argc, argv)),
+      fonts_(FillFontDatabase) {
     QApplication::setApplicationName(QStringLiteral("reelhouse"));
     QApplication::setApplicationDisplayName(kDisplayTitle);
     InstallWidgetSeams();
     // Japanese and Latin text in one face, so captions and lists read evenly; without the
     // face the platform's default stands in.
-    QFont font = application.font();
+    QFont font = QApplication::font();
     font.setFamilies({QStringLiteral("Noto Sans CJK JP"), font.family()});
     font.setPointSize(9);
-    application.setFont(font);
+    QApplication::setFont(font);
 }
 
 ProgramStart::~ProgramStart() {
+    fonts_.join();
     gstreamer_.join();
+    application_.reset();
 }
 
 } // namespace reelhouse

@@ -1,9 +1,14 @@
-// What the program does before its application object starts: the desktop's seams, the
-// display name, the interface font, and GStreamer brought up on a thread of its own while the
-// windows are built (its plugin registry takes as long to read as the windows take to make).
+// What the program does before its application object starts: the Qt application with the
+// desktop's seams, the display name and the interface font. Two pieces of work that the first
+// window and the first playback graph wait for run meanwhile on threads of their own, so that
+// they overlap with the rest of start-up on a machine with more than one core: GStreamer with
+// its plugin registry and the plugins of a WAV graph (begun before Qt), and the font database
+// that the first text laid out needs (begun once Qt is up; Qt's font database is shared
+// between threads under its own lock, so the first text simply waits for it).
 // Shared by main() and the start-up benchmark, so the benchmark times the real program.
 #pragma once
 
+#include <memory>
 #include <thread>
 
 class QApplication;
@@ -12,13 +17,17 @@ namespace reelhouse {
 
 class ProgramStart {
 public:
-    explicit ProgramStart(QApplication& application);
+    ProgramStart(int& argc, char** argv);
     ~ProgramStart();
     ProgramStart(const ProgramStart&) = delete;
     ProgramStart& operator=(const ProgramStart&) = delete;
 
+    QApplication& application() { return *application_; }
+
 private:
     std::thread gstreamer_;
+    std::unique_ptr<QApplication> application_;
+    std::thread fonts_;
 };
 
 } // namespace reelhouse

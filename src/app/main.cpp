@@ -6,11 +6,10 @@
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
-    QApplication application(argc, argv);
-    reelhouse::ProgramStart start(application);
+    reelhouse::ProgramStart start(argc, argv);
     reelhouse::CReelhouseApp app;
-    QObject::connect(&app, &reelhouse::CReelhouseApp::closed, &application, &QCoreApplication::quit,
-                     Qt::QueuedConnection);
+    QObject::connect(&app, &reelhouse::CReelhouseApp::closed, &start.application(),
+                     &QCoreApplication::quit, Qt::QueuedConnection);
     if (!app.Start(reelhouse::CommandLineText(QCoreApplication::arguments())))
         return 1;
     return QApplication::exec();

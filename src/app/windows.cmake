@@ -10,5 +10,15 @@ target_include_directories(reelhouse_app PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(reelhouse_app PUBLIC
     reelhouse_phaseview reelhouse_engine reelhouse_appdata reelhouse_platform_widgets Qt6::Widgets)
 
+# Qt's libraries resolve thousands of symbols among themselves when they are loaded; the dynamic
+# loader looks each one up in the program's libraries in the order the program names them.
+# Named first, Qt's own are found before the loader has looked through GStreamer's.
+function(reelhouse_link_qt_first target)
+    target_link_options(${target} PRIVATE "LINKER:--push-state,--no-as-needed"
+        "$<TARGET_LINKER_FILE:Qt6::Widgets>" "$<TARGET_LINKER_FILE:Qt6::Gui>"
+        "$<TARGET_LINKER_FILE:Qt6::Core>" "LINKER:--pop-state")
+endfunction()
+
 add_executable(reelhouse ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
 target_link_libraries(reelhouse PRIVATE reelhouse_app)
+reelhouse_link_qt_first(reelhouse)

@@ -34,18 +34,19 @@ void TapeInterpolator::reset(int channels) {
     history_.assign(std::size_t(kHalfTaps) * channels_, 0.0);
     historyStart_ = -kHalfTaps;
     position_ = 0.0;
-    if (table_.empty())
-        buildTable();
 }
 
 void TapeInterpolator::setRate(double rate) {
     rate_ = std::clamp(rate, 0.05, 20.0);
-    if (CutoffFor(rate_) != cutoff_)
-        buildTable();
 }
 
-void TapeInterpolator::buildTable() {
-    cutoff_ = CutoffFor(rate_);
+// Built when first needed: a tape that only ever runs at rate 1 passes its input through and
+// never reads the table (every playback graph makes one, so this keeps it off the load).
+void TapeInterpolator::prepareTable() {
+    const double cutoff = CutoffFor(rate_);
+    if (!table_.empty() && cutoff == cutoff_)
+        return;
+    cutoff_ = cutoff;
     const int size = 2 * kHalfTaps * kPhases + 2;
     table_.resize(std::size_t(size));
     const double i0Beta = BesselI0(kBeta);
@@ -80,6 +81,7 @@ void TapeInterpolator::interpolate(double* frame) const {
 }
 
 void TapeInterpolator::process(const double* input, std::size_t frames, std::vector<double>& out) {
+    prepareTable();
     history_.insert(history_.end(), input, input + frames * channels_);
     const std::int64_t end = historyStart_ + std::int64_t(history_.size() / channels_);
     for (;;) {

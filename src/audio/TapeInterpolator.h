@@ -40,13 +40,13 @@ public:
     double position() const { return position_; }
 
 private:
-    void buildTable();
+    void prepareTable();
     void interpolate(double* frame) const;
 
     int channels_ = 1;
     double rate_ = 1.0;
-    double cutoff_ = 0.0;
-    std::vector<float> table_;
+    double cutoff_ = 0.0;           // the cutoff table_ was made for
+    std::vector<float> table_;      // empty until the first interpolation
     std::vector<double> history_;   // interleaved input frames
     std::int64_t historyStart_ = 0; // input frame index of history_[0]
     double position_ = 0.0;
