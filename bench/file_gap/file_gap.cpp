@@ -57,10 +57,10 @@ void Watch(PlaybackGraph& graph, RenderTimes& times) {
 // The files of one side: every file alike, kFileSeconds of a stereo sine, in the kind's format.
 QStringList MakeSide(const QTemporaryDir& dir, const char* extension, const QByteArray& encoder,
                      int files) {
-    WavSpec spec;
-    spec.seconds = kFileSeconds;
+    WavSpec wavFormat;
+    wavFormat.seconds = kFileSeconds;
     const QString wav = dir.filePath("source.wav");
-    WriteSineWav(wav, spec);
+    WriteSineWav(wav, wavFormat);
     QStringList side;
     for (int i = 0; i < files; ++i) {
         const QString path = dir.filePath(QString("%1.%2").arg(i).arg(extension));

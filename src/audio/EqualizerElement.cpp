@@ -48,7 +48,7 @@ EqualizerParameters ParametersOf(EqPrivate& d, bool* changed = nullptr) {
     return d.parameters;
 }
 
-void SetProperty(GObject* object, guint id, const GValue* value, GParamSpec* spec) {
+void SetProperty(GObject* object, guint id, const GValue* value, GParamSpec* pspec) {
     EqPrivate& d = *Self(object)->d;
     const std::lock_guard guard(d.lock);
     EqualizerParameters& p = d.parameters;
@@ -63,12 +63,12 @@ void SetProperty(GObject* object, guint id, const GValue* value, GParamSpec* spe
         p.gainDb = float(g_value_get_double(value));
         break;
     default:
-        G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
+        G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
     }
     d.dirty = true;
 }
 
-void GetProperty(GObject* object, guint id, GValue* value, GParamSpec* spec) {
+void GetProperty(GObject* object, guint id, GValue* value, GParamSpec* pspec) {
     const EqualizerParameters p = ParametersOf(*Self(object)->d);
     switch (id) {
     case PropFrequency:
@@ -81,7 +81,7 @@ void GetProperty(GObject* object, guint id, GValue* value, GParamSpec* spec) {
         g_value_set_double(value, p.gainDb);
         break;
     default:
-        G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
+        G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
     }
 }
 

@@ -63,7 +63,7 @@ std::vector<double> TargetGains(int volume, int balance, int channels) {
     return gains;
 }
 
-void SetProperty(GObject* object, guint id, const GValue* value, GParamSpec* spec) {
+void SetProperty(GObject* object, guint id, const GValue* value, GParamSpec* pspec) {
     GainPrivate& d = *Self(object)->d;
     const std::lock_guard guard(d.lock);
     switch (id) {
@@ -74,11 +74,11 @@ void SetProperty(GObject* object, guint id, const GValue* value, GParamSpec* spe
         d.balance = g_value_get_int(value);
         break;
     default:
-        G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
+        G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
     }
 }
 
-void GetProperty(GObject* object, guint id, GValue* value, GParamSpec* spec) {
+void GetProperty(GObject* object, guint id, GValue* value, GParamSpec* pspec) {
     GainPrivate& d = *Self(object)->d;
     const std::lock_guard guard(d.lock);
     switch (id) {
@@ -89,7 +89,7 @@ void GetProperty(GObject* object, guint id, GValue* value, GParamSpec* spec) {
         g_value_set_int(value, d.balance);
         break;
     default:
-        G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
+        G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
     }
 }
 

@@ -69,26 +69,26 @@ void PutSample(QDataStream& out, int bits, double value) {
 
 } // namespace
 
-void WriteSineWav(const QString& path, const WavSpec& spec) {
+void WriteSineWav(const QString& path, const WavSpec& wavFormat) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw std::runtime_error("cannot write " + path.toStdString());
     QDataStream out(&file);
     out.setByteOrder(QDataStream::LittleEndian);
-    const quint32 frames = quint32(spec.seconds * spec.rate);
-    const quint16 blockAlign = quint16(spec.channels * spec.bits / 8);
+    const quint32 frames = quint32(wavFormat.seconds * wavFormat.rate);
+    const quint16 blockAlign = quint16(wavFormat.channels * wavFormat.bits / 8);
     const quint32 dataBytes = frames * blockAlign;
-    const bool extensible = spec.channels > 2 || spec.bits > 16;
+    const bool extensible = wavFormat.channels > 2 || wavFormat.bits > 16;
     const quint32 fmtBytes = extensible ? 40 : 16;
     out.writeRawData("RIFF", 4);
     out << quint32(4 + 8 + fmtBytes + 8 + dataBytes);
     out.writeRawData("WAVEfmt ", 8);
-    out << fmtBytes << quint16(extensible ? 0xFFFE : 1) << quint16(spec.channels)
-        << quint32(spec.rate) << quint32(spec.rate * blockAlign) << blockAlign
-        << quint16(spec.bits);
+    out << fmtBytes << quint16(extensible ? 0xFFFE : 1) << quint16(wavFormat.channels)
+        << quint32(wavFormat.rate) << quint32(wavFormat.rate * blockAlign) << blockAlign
+        << quint16(wavFormat.bits);
     if (extensible) {
-        const quint32 mask = spec.channels == 6 ? 0x3F : (1u << spec.channels) - 1;
-        out << quint16(22) << quint16(spec.bits) << mask;
+        const quint32 mask = wavFormat.channels == 6 ? 0x3F : (1u << wavFormat.channels) - 1;
+        out << quint16(22) << quint16(wavFormat.bits) << mask;
         // KSDATAFORMAT_SUBTYPE_PCM
         out << quint32(1) << quint16(0) << quint16(0x10);
         const char tail[8] = {char(0x80), 0, 0, char(0xAA), 0, 0x38, char(0x9B), 0x71};
@@ -97,12 +97,13 @@ void WriteSineWav(const QString& path, const WavSpec& spec) {
     out.writeRawData("data", 4);
     out << dataBytes;
     for (quint32 i = 0; i < frames; ++i) {
-        for (int c = 0; c < spec.channels; ++c) {
+        for (int c = 0; c < wavFormat.channels; ++c) {
             const double f =
-                spec.frequencies[std::min<std::size_t>(c, spec.frequencies.size() - 1)];
-            const double v =
-                f == 0 ? 0.0 : spec.amplitude * std::sin(2 * std::numbers::pi * f * i / spec.rate);
-            PutSample(out, spec.bits, v);
+                wavFormat.frequencies[std::min<std::size_t>(c, wavFormat.frequencies.size() - 1)];
+            const double v = f == 0 ? 0.0
+                                    : wavFormat.amplitude *
+                                          std::sin(2 * std::numbers::pi * f * i / wavFormat.rate);
+            PutSample(out, wavFormat.bits, v);
         }
     }
 }

@@ -34,7 +34,7 @@ struct WavSpec {
 };
 
 // Writes a PCM WAV file (format tag 1, or extensible above 2 channels or 16 bits).
-void WriteSineWav(const QString& path, const WavSpec& spec);
+void WriteSineWav(const QString& path, const WavSpec& wavFormat);
 
 // Runs "filesrc location=<input> ! <middle> ! filesink location=<output>" to its end; false
 // when an element of the description is missing or it fails.

@@ -64,11 +64,11 @@ TEST_F(CaptureMonitorTest, MetersTheInputAndNeverPlaysItBack) {
 
     // A playback graph of another format does not change how the input is read.
     QTemporaryDir dir;
-    WavSpec spec;
-    spec.bits = 8;
-    spec.channels = 1;
-    spec.seconds = 0.2;
-    WriteSineWav(dir.filePath("mono8.wav"), spec);
+    WavSpec wavFormat;
+    wavFormat.bits = 8;
+    wavFormat.channels = 1;
+    wavFormat.seconds = 0.2;
+    WriteSineWav(dir.filePath("mono8.wav"), wavFormat);
     PlaybackGraph playback;
     GraphBuildContext context;
     context.phase = WorkPhase::Visual;
@@ -97,9 +97,9 @@ TEST_F(CaptureMonitorTest, NoInputMeansNoGraph) {
 
 TEST_F(CaptureMonitorTest, SwitchingTheVuSource) {
     QTemporaryDir dir;
-    WavSpec spec;
-    spec.seconds = 2;
-    WriteSineWav(dir.filePath("tone.wav"), spec);
+    WavSpec wavFormat;
+    wavFormat.seconds = 2;
+    WriteSineWav(dir.filePath("tone.wav"), wavFormat);
     EnvironmentOverride sink("REELHOUSE_AUDIO_SINK", "fakesink sync=true");
     PlaybackGraph playback;
     GraphBuildContext context;

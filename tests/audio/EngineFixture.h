@@ -24,12 +24,12 @@ namespace reelhouse::testing {
 
 // A 16-bit PCM WAV file with a 440 Hz sine at a quarter of full scale.
 inline void WriteWav(const QString& path, double seconds, int rate = 8000) {
-    WavSpec spec;
-    spec.rate = rate;
-    spec.seconds = seconds;
-    spec.frequencies = {440.0};
-    spec.amplitude = 0.25;
-    WriteSineWav(path, spec);
+    WavSpec wavFormat;
+    wavFormat.rate = rate;
+    wavFormat.seconds = seconds;
+    wavFormat.frequencies = {440.0};
+    wavFormat.amplitude = 0.25;
+    WriteSineWav(path, wavFormat);
 }
 
 template <typename Write> bool WriteWith(const QString& path, Write write) {

@@ -33,8 +33,8 @@ protected:
 
     QString Path(const QString& name) const { return dir.filePath(name); }
 
-    QString Wav(const QString& name, const WavSpec& spec = {}) {
-        WriteSineWav(Path(name), spec);
+    QString Wav(const QString& name, const WavSpec& wavFormat = {}) {
+        WriteSineWav(Path(name), wavFormat);
         return Path(name);
     }
 
@@ -162,11 +162,11 @@ TEST_F(PlaybackGraphTest, WavFormatsAndTheMeterFlag) {
     } cases[] = {{8, 1, true},   {8, 2, true},   {16, 1, true}, {16, 2, true},
                  {24, 2, false}, {16, 6, false}, {24, 1, false}};
     for (const Case& c : cases) {
-        WavSpec spec;
-        spec.bits = c.bits;
-        spec.channels = c.channels;
-        spec.seconds = 0.5;
-        const QString path = Wav(QString("f%1x%2.WAV").arg(c.bits).arg(c.channels), spec);
+        WavSpec wavFormat;
+        wavFormat.bits = c.bits;
+        wavFormat.channels = c.channels;
+        wavFormat.seconds = 0.5;
+        const QString path = Wav(QString("f%1x%2.WAV").arg(c.bits).arg(c.channels), wavFormat);
         PlaybackGraph graph;
         ASSERT_TRUE(Build(graph, path, WorkPhase::Visual)) << c.bits << "x" << c.channels;
         EXPECT_EQ(graph.pcmMeterFlag(), c.pcm) << c.bits << "x" << c.channels;
@@ -332,9 +332,9 @@ TEST_F(PlaybackGraphTest, PaintVideoWindowFillsAroundTheVideo) {
 }
 
 TEST_F(PlaybackGraphTest, TransportPrimitives) {
-    WavSpec spec;
-    spec.seconds = 3;
-    const QString path = Wav("three.wav", spec);
+    WavSpec wavFormat;
+    wavFormat.seconds = 3;
+    const QString path = Wav("three.wav", wavFormat);
     PlaybackGraph graph;
     EXPECT_EQ(graph.QueryTransportState(), TransportState::None);
     ASSERT_TRUE(Build(graph, path));
@@ -378,10 +378,10 @@ TEST_F(PlaybackGraphTest, TransportPrimitives) {
 }
 
 TEST_F(PlaybackGraphTest, MeterReadsThePlayedAudio) {
-    WavSpec spec;
-    spec.frequencies = {1000, 0};
-    spec.amplitude = 0.25;
-    const QString path = Wav("left.wav", spec);
+    WavSpec wavFormat;
+    wavFormat.frequencies = {1000, 0};
+    wavFormat.amplitude = 0.25;
+    const QString path = Wav("left.wav", wavFormat);
     PlaybackGraph graph;
     ASSERT_TRUE(Build(graph, path, WorkPhase::Visual));
     ASSERT_TRUE(graph.meterCallbackAttached());
@@ -404,9 +404,9 @@ TEST_F(PlaybackGraphTest, MeterReadsThePlayedAudio) {
 TEST_F(PlaybackGraphTest, MeterAndChannelModeWhilePlaying) {
     // Run under ThreadSanitizer: the UI thread reads peaks, switches the meter and the channel
     // mode while the streaming threads write them.
-    WavSpec spec;
-    spec.seconds = 1;
-    const QString path = Wav("busy.wav", spec);
+    WavSpec wavFormat;
+    wavFormat.seconds = 1;
+    const QString path = Wav("busy.wav", wavFormat);
     EnvironmentOverride sink("REELHOUSE_AUDIO_SINK", "fakesink sync=true");
     PlaybackGraph graph;
     ASSERT_TRUE(Build(graph, path, WorkPhase::Visual));

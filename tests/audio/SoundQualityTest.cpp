@@ -31,9 +31,9 @@ class SoundQualityTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { EnsureApplication(); }
 
-    QString Wav(const WavSpec& spec) {
+    QString Wav(const WavSpec& wavFormat) {
         const QString path = dir.filePath(QString("tone%1.wav").arg(++files));
-        WriteSineWav(path, spec);
+        WriteSineWav(path, wavFormat);
         return path;
     }
 
@@ -84,11 +84,11 @@ protected:
 };
 
 TEST_F(SoundQualityTest, PitchRaisesTheToneLikeAFasterTape) {
-    WavSpec spec;
-    spec.seconds = 3;
+    WavSpec wavFormat;
+    wavFormat.seconds = 3;
     PlaybackGraph graph;
-    const CapturedAudio audio =
-        PlayAll(graph, Wav(spec), [](PlaybackGraph& g) { ASSERT_TRUE(g.SetRate(PitchRate(263))); });
+    const CapturedAudio audio = PlayAll(
+        graph, Wav(wavFormat), [](PlaybackGraph& g) { ASSERT_TRUE(g.SetRate(PitchRate(263))); });
     ASSERT_EQ(audio.rate, 44100);
     // What prerolled before the rate was set went through at rate 1.
     EXPECT_NEAR(double(audio.frames()), 3 * 44100 / PitchRate(263), 2048);
@@ -100,9 +100,9 @@ TEST_F(SoundQualityTest, PitchRaisesTheToneLikeAFasterTape) {
 }
 
 TEST_F(SoundQualityTest, PitchChangeWhilePlayingLeavesNoBreak) {
-    WavSpec spec;
-    spec.seconds = 4;
-    const QString path = Wav(spec);
+    WavSpec wavFormat;
+    wavFormat.seconds = 4;
+    const QString path = Wav(wavFormat);
     for (auto [from, to] : {std::pair{0, 263}, std::pair{263, 0}, std::pair{-300, 500}}) {
         EnvironmentOverride sink("REELHOUSE_AUDIO_SINK", CaptureSinkDescription(false, 4));
         PlaybackGraph graph;
@@ -139,10 +139,10 @@ TEST_F(SoundQualityTest, PitchChangeWhilePlayingLeavesNoBreak) {
 }
 
 TEST_F(SoundQualityTest, PositionStaysInFileTimeAtAnotherRate) {
-    WavSpec spec;
-    spec.seconds = 14;
-    spec.channels = 1;
-    const QString path = Wav(spec);
+    WavSpec wavFormat;
+    wavFormat.seconds = 14;
+    wavFormat.channels = 1;
+    const QString path = Wav(wavFormat);
     EnvironmentOverride sink("REELHOUSE_AUDIO_SINK", "fakesink sync=true");
     PlaybackGraph graph;
     bool reported = false;
@@ -161,12 +161,12 @@ TEST_F(SoundQualityTest, PositionStaysInFileTimeAtAnotherRate) {
 
 TEST_F(SoundQualityTest, EqualiserResponseAtItsCentre) {
     for (double hz : {80.0, 1000.0, 8000.0}) {
-        WavSpec spec;
-        spec.seconds = 1.5;
-        spec.channels = 1;
-        spec.amplitude = 0.05;
-        spec.frequencies = {hz};
-        const QString path = Wav(spec);
+        WavSpec wavFormat;
+        wavFormat.seconds = 1.5;
+        wavFormat.channels = 1;
+        wavFormat.amplitude = 0.05;
+        wavFormat.frequencies = {hz};
+        const QString path = Wav(wavFormat);
         for (int gain : {-15, -6, 6, 15}) {
             GraphBuildContext context;
             context.equalizer.center = int(std::lround(100000 * std::log2(hz)));
@@ -182,13 +182,13 @@ TEST_F(SoundQualityTest, EqualiserResponseAtItsCentre) {
 }
 
 TEST_F(SoundQualityTest, EqualiserChangesLive) {
-    WavSpec spec;
-    spec.seconds = 2;
-    spec.channels = 1;
-    spec.amplitude = 0.05;
+    WavSpec wavFormat;
+    wavFormat.seconds = 2;
+    wavFormat.channels = 1;
+    wavFormat.amplitude = 0.05;
     std::size_t changedAt = 0;
     const CapturedAudio audio = PlayWithChange(
-        Wav(spec),
+        Wav(wavFormat),
         [](PlaybackGraph& g) {
             EXPECT_EQ(g.ApplyEqualizer({996578, 12, 12}), 2);
         },
@@ -200,10 +200,10 @@ TEST_F(SoundQualityTest, EqualiserChangesLive) {
 }
 
 TEST_F(SoundQualityTest, VolumeAndBalanceInHundredthsOfDecibels) {
-    WavSpec spec;
-    spec.seconds = 1;
-    spec.amplitude = 0.5;
-    const QString path = Wav(spec);
+    WavSpec wavFormat;
+    wavFormat.seconds = 1;
+    wavFormat.amplitude = 0.5;
+    const QString path = Wav(wavFormat);
     struct Case {
         int volume;
         int balance;
@@ -238,10 +238,10 @@ TEST_F(SoundQualityTest, VolumeAndBalanceInHundredthsOfDecibels) {
 }
 
 TEST_F(SoundQualityTest, VolumeChangeIsHeardWithinOneTick) {
-    WavSpec spec;
-    spec.seconds = 3;
-    spec.channels = 1;
-    const QString path = Wav(spec);
+    WavSpec wavFormat;
+    wavFormat.seconds = 3;
+    wavFormat.channels = 1;
+    const QString path = Wav(wavFormat);
     EnvironmentOverride sink("REELHOUSE_AUDIO_SINK", CaptureSinkDescription(true, 0));
     PlaybackGraph graph;
     bool reported = false;
@@ -286,10 +286,10 @@ TEST_F(SoundQualityTest, VolumeChangeIsHeardWithinOneTick) {
 }
 
 TEST_F(SoundQualityTest, ChannelModesInBothWavChains) {
-    WavSpec spec;
-    spec.seconds = 1;
-    spec.frequencies = {1000, 0};
-    const QString path = Wav(spec);
+    WavSpec wavFormat;
+    wavFormat.seconds = 1;
+    wavFormat.frequencies = {1000, 0};
+    const QString path = Wav(wavFormat);
     struct Case {
         int mode;
         double left; // amplitude as a fraction of the left input
@@ -315,13 +315,13 @@ TEST_F(SoundQualityTest, ChannelModesInBothWavChains) {
 }
 
 TEST_F(SoundQualityTest, ChannelModeChangesWhilePlaying) {
-    WavSpec spec;
-    spec.seconds = 2;
-    spec.frequencies = {1000, 0};
+    WavSpec wavFormat;
+    wavFormat.seconds = 2;
+    wavFormat.frequencies = {1000, 0};
     EnvironmentOverride sink("REELHOUSE_AUDIO_SINK", CaptureSinkDescription(false, 4));
     PlaybackGraph graph;
     bool reported = false;
-    ASSERT_TRUE(graph.BuildPlaybackGraph(Wav(spec), {}, reported));
+    ASSERT_TRUE(graph.BuildPlaybackGraph(Wav(wavFormat), {}, reported));
     ASSERT_TRUE(graph.Run());
     GstElement* capture = FindCaptureSink(PipelineOf(graph));
     CapturedAudio audio;
