@@ -36,8 +36,6 @@ bool CReelhouseApp::Start(const QString& commandLine) {
     settingsFile_ = std::make_unique<IniFile>(SettingsFilePath());
     showFrame_ = std::make_unique<CShowFrame>();
     mainFrame_ = std::make_unique<CMainFrame>(*this);
-    // The loaded state brings the playback graph, which waits for GStreamer: made after the
-    // windows, so that GStreamer comes up meanwhile (ProgramStart).
     state_ = std::make_unique<LoadedState>();
     state_->videoWindow = showFrame_.get();
     showFrame_->SetGraph(&state_->graph);

@@ -380,10 +380,9 @@ bool PlaybackGraph::Impl::build(const QString& nativePath, const GraphBuildConte
     lastPosition = 0;
     if (kind == AudioFileKind::Other) {
         showVideo(storedPath, context.videoWindow);
-    } else {
-        if (context.videoWindow)
-            context.videoWindow->setVideoShown(false);
-        owner->SetEqualizer(equalizerSettings);
+    } else if (context.videoWindow) {
+        // The equaliser got its values while the chain was made, before the preroll.
+        context.videoWindow->setVideoShown(false);
     }
     readMeterFormat(context.vuSource);
     return true;
@@ -659,9 +658,9 @@ void PlaybackGraph::Impl::release() {
     lastPosition = 0;
 }
 
-PlaybackGraph::PlaybackGraph() : impl_(std::make_unique<Impl>(this)) {
-    EnsureGStreamer();
-}
+// GStreamer is brought up by the first build, so that a program starting it on another thread
+// can make its graph object without waiting for it.
+PlaybackGraph::PlaybackGraph() : impl_(std::make_unique<Impl>(this)) {}
 
 PlaybackGraph::~PlaybackGraph() {
     impl_->release();
