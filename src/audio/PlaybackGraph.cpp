@@ -16,6 +16,7 @@
 #include <functional>
 #include <gst/video/video.h>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace reelhouse {
@@ -314,6 +315,9 @@ struct PlaybackGraph::Impl {
     bool pcmMeterFlag = false;
     TransportState logicalState = TransportState::Stopped;
     mutable MediaTime lastPosition = 0;
+    // Where the graph stands prerolled with nothing changed since it got there; a seek to that
+    // place would only bring back the buffer already waiting at the sink.
+    std::optional<MediaTime> settledAt;
 
     bool build(const QString& nativePath, const GraphBuildContext& context,
                bool& loadErrorReported);
@@ -332,6 +336,7 @@ struct PlaybackGraph::Impl {
         if (!usable || gst_element_set_state(pipeline, state) == GST_STATE_CHANGE_FAILURE)
             return false;
         logicalState = logical;
+        settledAt.reset();
         return true;
     }
 
@@ -378,6 +383,7 @@ bool PlaybackGraph::Impl::build(const QString& nativePath, const GraphBuildConte
     usable = true;
     logicalState = TransportState::Stopped;
     lastPosition = 0;
+    settledAt = 0;
     if (kind == AudioFileKind::Other) {
         showVideo(storedPath, context.videoWindow);
     } else if (context.videoWindow) {
@@ -634,6 +640,7 @@ GstBusSyncReply PlaybackGraph::Impl::OnBusMessage(GstBus*, GstMessage* message, 
 void PlaybackGraph::Impl::refreshPreroll() {
     if (!usable || logicalState == TransportState::Playing)
         return;
+    settledAt.reset();
     owner->Seek(owner->CurrentPosition());
 }
 
@@ -656,6 +663,7 @@ void PlaybackGraph::Impl::release() {
     channelFilterPresent = false;
     logicalState = TransportState::Stopped;
     lastPosition = 0;
+    settledAt.reset();
 }
 
 // GStreamer is brought up by the first build, so that a program starting it on another thread
@@ -731,13 +739,20 @@ TransportState PlaybackGraph::QueryTransportState() const {
 bool PlaybackGraph::Seek(MediaTime position) {
     if (!impl_->usable)
         return false;
-    const gint64 nanoseconds = std::max<MediaTime>(position, 0) * kNanosecondsPerMediaUnit;
+    position = std::max<MediaTime>(position, 0);
+    if (impl_->settledAt == position)
+        return true;
+    impl_->settledAt.reset();
     if (!gst_element_seek_simple(impl_->pipeline, GST_FORMAT_TIME,
                                  GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
-                                 nanoseconds))
+                                 position * kNanosecondsPerMediaUnit))
         return false;
-    gst_element_get_state(impl_->pipeline, nullptr, nullptr, kSeekTimeout);
-    impl_->lastPosition = std::max<MediaTime>(position, 0);
+    const GstStateChangeReturn settled =
+        gst_element_get_state(impl_->pipeline, nullptr, nullptr, kSeekTimeout);
+    impl_->lastPosition = position;
+    // A playing graph moves on from the new place at once.
+    if (settled == GST_STATE_CHANGE_SUCCESS && impl_->logicalState != TransportState::Playing)
+        impl_->settledAt = position;
     return true;
 }
 

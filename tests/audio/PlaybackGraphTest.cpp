@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <atomic>
 #include <gtest/gtest.h>
 
 using namespace reelhouse;
@@ -375,6 +376,59 @@ TEST_F(PlaybackGraphTest, TransportPrimitives) {
     EXPECT_FALSE(graph.Seek(0));
     EXPECT_EQ(graph.Duration(), 0);
     graph.ReleasePlaybackGraph(); // twice is harmless
+}
+
+// Counts the flushes that pass the tape-speed stage, each one a seek that prerolled again.
+class FlushCounter {
+public:
+    explicit FlushCounter(GstElement* pipeline) {
+        GstElement* speed = gst_bin_get_by_name(GST_BIN(pipeline), "Tape Speed");
+        pad_ = gst_element_get_static_pad(speed, "sink");
+        gst_object_unref(speed);
+        gst_pad_add_probe(pad_, GST_PAD_PROBE_TYPE_EVENT_FLUSH, &FlushCounter::Count, this,
+                          nullptr);
+    }
+    ~FlushCounter() { gst_object_unref(pad_); }
+    int flushes() const { return flushes_.load(); }
+
+private:
+    static GstPadProbeReturn Count(GstPad*, GstPadProbeInfo* info, gpointer self) {
+        if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) == GST_EVENT_FLUSH_START)
+            ++static_cast<FlushCounter*>(self)->flushes_;
+        return GST_PAD_PROBE_OK;
+    }
+    GstPad* pad_ = nullptr;
+    std::atomic<int> flushes_{0};
+};
+
+TEST_F(PlaybackGraphTest, SeekingWhereTheStandingGraphIsAlreadyPrerolledFlushesNothing) {
+    WavSpec spec;
+    spec.seconds = 3;
+    PlaybackGraph graph;
+    ASSERT_TRUE(Build(graph, Wav("three.wav", spec)));
+    FlushCounter counter(PipelineOf(graph));
+
+    ASSERT_TRUE(graph.Seek(0)) << "where a new graph stands";
+    EXPECT_EQ(counter.flushes(), 0);
+    ASSERT_TRUE(graph.Seek(15'000'000));
+    EXPECT_EQ(counter.flushes(), 1);
+    ASSERT_TRUE(graph.Seek(15'000'000));
+    EXPECT_EQ(counter.flushes(), 1);
+    EXPECT_NEAR(double(graph.CurrentPosition()), 15e6, 1e3);
+
+    // A changed setting must reach the buffer waiting at the sink: that preroll always runs.
+    ASSERT_TRUE(graph.SetVolume(-600));
+    EXPECT_EQ(counter.flushes(), 2);
+
+    // After playing, the same place is a new place again.
+    ASSERT_TRUE(graph.Seek(0));
+    ASSERT_TRUE(graph.Run());
+    ASSERT_TRUE(WaitUntil([&] { return graph.CurrentPosition() > 2'000'000; }, 10000));
+    ASSERT_TRUE(graph.Stop());
+    const int beforeReturn = counter.flushes();
+    ASSERT_TRUE(graph.Seek(0));
+    EXPECT_EQ(counter.flushes(), beforeReturn + 1);
+    EXPECT_EQ(graph.CurrentPosition(), 0);
 }
 
 TEST_F(PlaybackGraphTest, MeterReadsThePlayedAudio) {
