@@ -6,9 +6,16 @@
 // the font caches and the plugin registry. Each round times both, so a machine that is busier
 // in one moment than the next slows both alike; the figures are medians over the rounds, with
 // the quartiles for the spread, and the bar is the ratio of the two medians (at most 2).
+//
+// The windows go where a user's would: to the display of the session (DISPLAY or
+// WAYLAND_DISPLAY), or on a machine without one to a private X server (Xvfb) started for the
+// run. Only where neither is there, or when QT_QPA_PLATFORM names a platform, do they go
+// elsewhere (offscreen by default); the label of the result names the platform used.
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -25,10 +32,76 @@ QTemporaryDir& Scratch() {
     return dir;
 }
 
+// A private X server for a machine without a display; stopped when the benchmark ends.
+class PrivateXServer {
+public:
+    // Starts Xvfb and waits for it to name its display; false when there is no Xvfb or it
+    // did not come up.
+    bool start() {
+        const QString program = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (program.isEmpty())
+            return false;
+        // -displayfd 1: the server picks a free display and writes its number to stdout once
+        // it accepts connections.
+        server_.start(program,
+                      {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                       QStringLiteral("0"), QStringLiteral("1280x1024x24"),
+                       QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        if (!server_.waitForStarted(10000))
+            return false;
+        while (!server_.canReadLine())
+            if (!server_.waitForReadyRead(10000))
+                return false;
+        display_ = ':' + QString::fromLatin1(server_.readLine()).trimmed();
+        return true;
+    }
+    ~PrivateXServer() {
+        server_.terminate();
+        server_.waitForFinished(5000);
+    }
+    QString display() const { return display_; }
+
+private:
+    QProcess server_;
+    QString display_;
+};
+
+// Where the windows go, as environment variables for both programs, and its name for the
+// result's label.
+struct WindowPlatform {
+    QString name;
+    QList<QPair<QString, QString>> variables;
+};
+
+WindowPlatform ChooseWindowPlatform(PrivateXServer& server) {
+    const QProcessEnvironment system = QProcessEnvironment::systemEnvironment();
+    if (system.contains(QStringLiteral("QT_QPA_PLATFORM")))
+        return {system.value(QStringLiteral("QT_QPA_PLATFORM")), {}};
+    if (system.contains(QStringLiteral("WAYLAND_DISPLAY")))
+        return {QStringLiteral("the session's Wayland display"), {}};
+    if (system.contains(QStringLiteral("DISPLAY")))
+        return {QStringLiteral("the session's X display ") +
+                    system.value(QStringLiteral("DISPLAY")),
+                {}};
+    if (server.start())
+        return {QStringLiteral("xcb on a private Xvfb ") + server.display(),
+                {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")},
+                 {QStringLiteral("DISPLAY"), server.display()}}};
+    return {QStringLiteral("offscreen (no display, no Xvfb)"),
+            {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")}}};
+}
+
+// Chosen once in main(), before the first run.
+WindowPlatform gPlatform;
+
+const WindowPlatform& Platform() {
+    return gPlatform;
+}
+
 QProcessEnvironment Environment() {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    if (!environment.contains(QStringLiteral("QT_QPA_PLATFORM")))
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    for (const auto& [name, value] : Platform().variables)
+        environment.insert(name, value);
     environment.insert(QStringLiteral("AppData"), Scratch().path() + QStringLiteral("/appdata"));
     environment.insert(QStringLiteral("GST_REGISTRY"), Scratch().path() + "/registry.bin");
     // The program's own elements (Panswap in every WAV graph) lie beside it, as scripts/run
@@ -114,6 +187,7 @@ void BM_StartupAgainstMinimalWindow(benchmark::State& state) {
     Report(state, "minimal", minimalTimes);
     Report(state, "reelhouse", reelhouseTimes);
     state.counters["ratio"] = Quantile(reelhouseTimes, 0.5) / Quantile(minimalTimes, 0.5);
+    state.SetLabel(Platform().name.toStdString());
 }
 
 BENCHMARK(BM_StartupAgainstMinimalWindow)
@@ -125,6 +199,8 @@ BENCHMARK(BM_StartupAgainstMinimalWindow)
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
+    PrivateXServer server;
+    gPlatform = ChooseWindowPlatform(server);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
