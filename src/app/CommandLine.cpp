@@ -3,17 +3,28 @@
 #include "cassette/CassetteReference.h"
 #include "platform/Paths.h"
 
+#include <QDir>
+
 namespace reelhouse {
 namespace {
 
 const QString kCassetteExtension = QStringLiteral(".cassette");
 
+// A native path, absolute or relative to the current folder, made a stored path; a start-up
+// command after ".cassette/" is kept as it is.
 QString storedFromNative(const QString& text) {
     const qsizetype at = text.indexOf(kCassetteExtension + '/', 0, Qt::CaseInsensitive);
-    if (at < 0)
-        return StoredPath(text);
-    const qsizetype slash = at + kCassetteExtension.size();
-    return StoredPath(text.left(slash)) + text.mid(slash);
+    const qsizetype pathEnd = at < 0 ? text.size() : at + kCassetteExtension.size();
+    const QString path = QDir::cleanPath(QDir::current().absoluteFilePath(text.left(pathEnd)));
+    return StoredPath(path) + text.mid(pathEnd);
+}
+
+// A shell passes a path relative to its current folder with '/' between its folders
+// ("tapes/t1.cassette"); in a stored path a '/' comes only after ".cassette".
+bool isNativeRelativePath(const QString& text) {
+    const qsizetype slash = text.indexOf('/');
+    const qsizetype extension = text.indexOf(kCassetteExtension, 0, Qt::CaseInsensitive);
+    return slash >= 0 && extension > slash;
 }
 
 // The path part ends in ".cassette". The last '.' decides; when it lies before the first '/'
@@ -42,7 +53,7 @@ CommandLineDecision InterpretCommandLine(const QString& commandLine, int reprodu
         return {CommandLineAction::NoCassette, {}};
     if (text.startsWith('"'))
         text = text.size() >= 2 ? text.mid(1, text.size() - 2) : QString();
-    if (text.startsWith('/'))
+    if (text.startsWith('/') || isNativeRelativePath(text))
         text = storedFromNative(text);
     if (!namesCassette(text))
         return {CommandLineAction::NotCassette, {}};

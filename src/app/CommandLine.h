@@ -34,8 +34,9 @@ QString CommandLineText(const QStringList& arguments);
 // settings reproduction/switch and reproduction/command.
 //
 // A text beginning with '/' is a native path (a stored path never begins so, a file manager or
-// shell passes such paths); it is turned into its stored form first, a start-up command after
-// ".cassette/" kept as it is.
+// shell passes such paths), and so is one with a '/' before its ".cassette" (a shell's path
+// relative to the current folder); it is made absolute and turned into its stored form first,
+// a start-up command after ".cassette/" kept as it is.
 CommandLineDecision InterpretCommandLine(const QString& commandLine, int reproductionSwitch,
                                          const QString& reproductionCommand);
 

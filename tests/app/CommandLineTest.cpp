@@ -3,6 +3,8 @@
 #include "QtPrinters.h"
 #include "platform/Paths.h"
 
+#include <QDir>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace reelhouse;
@@ -68,6 +70,36 @@ TEST(CommandLineTest, DecidesAsTheRulesSay) {
         EXPECT_STREQ(actionName(decision.action), actionName(c.action)) << c.commandLine;
         EXPECT_EQ(decision.reference, QString::fromUtf8(c.reference)) << c.commandLine;
     }
+    SetDriveFolders({});
+}
+
+TEST(CommandLineTest, PathsRelativeToTheCurrentFolderAreMadeAbsolute) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    SetDriveFolders({{QChar('D'), folder.path()}});
+    const QString startFolder = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(folder.path()));
+    struct Case {
+        const char* commandLine;
+        CommandLineAction action;
+        const char* reference;
+    } cases[] = {
+        {"tapes/t1.cassette", CommandLineAction::LoadCassette, "D:\\tapes\\t1.cassette"},
+        {"./tapes/../t2.CASSETTE/ A10000p1hqK", CommandLineAction::LoadCassette,
+         "D:\\t2.CASSETTE/ A10000p1hqK"},
+        {"\"my tapes/t 3.cassette\"", CommandLineAction::LoadCassette,
+         "D:\\my tapes\\t 3.cassette"},
+        {"tapes/song.mp3", CommandLineAction::NotCassette, ""},
+        // No '/' before the extension: a stored path, relative to COMMON PATH.
+        {"t1.cassette/ A10000p1hqK", CommandLineAction::LoadCassette, "t1.cassette/ A10000p1hqK"},
+    };
+    for (const auto& c : cases) {
+        const CommandLineDecision decision =
+            InterpretCommandLine(QString::fromUtf8(c.commandLine), 0, QString());
+        EXPECT_STREQ(actionName(decision.action), actionName(c.action)) << c.commandLine;
+        EXPECT_EQ(decision.reference, QString::fromUtf8(c.reference)) << c.commandLine;
+    }
+    QDir::setCurrent(startFolder);
     SetDriveFolders({});
 }
 
