@@ -129,8 +129,9 @@ void Transport::Stop() {
 void Transport::StopAtBeginning() {
     const bool usable = state_.graph.usable();
     if (usable) {
-        state_.graph.Seek(FromTenths(state_.beginning));
+        // Stopped first: a running graph would play on from the BEGINNING until the stop.
         state_.graph.Stop();
+        state_.graph.Seek(FromTenths(state_.beginning));
     }
     ClearPeaks();
     if (usable) {

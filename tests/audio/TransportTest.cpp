@@ -4,6 +4,8 @@
 #include "cassette/CassetteReference.h"
 
 #include <QElapsedTimer>
+#include <gst/app/gstappsink.h>
+#include <mutex>
 
 namespace reelhouse::testing {
 namespace {
@@ -180,6 +182,75 @@ TEST_F(TransportTest, RewindReturnsToBeginningOfTheSidesFirstFile) {
     EXPECT_EQ(e.position(), Seconds(0.7));
     EXPECT_EQ(e.views.timeValue(), 7);
     EXPECT_EQ(e.views.timeText, "0:00:00.7");
+}
+
+// The stream times of the buffers an appsink renders (prerolled ones are not rendered), taken
+// on its streaming thread.
+class RenderedBuffers {
+public:
+    explicit RenderedBuffers(GstElement* appsink) : appsink_(appsink) {
+        g_object_set(appsink_, "emit-signals", TRUE, nullptr);
+        handler_ =
+            g_signal_connect(appsink_, "new-sample", G_CALLBACK(&RenderedBuffers::rendered), this);
+    }
+    ~RenderedBuffers() { g_signal_handler_disconnect(appsink_, handler_); }
+    std::vector<GstClockTime> streamTimes() {
+        std::lock_guard lock(mutex_);
+        return streamTimes_;
+    }
+
+private:
+    static GstFlowReturn rendered(GstElement* appsink, RenderedBuffers* self) {
+        GstSample* sample = gst_app_sink_pull_sample(GST_APP_SINK(appsink));
+        if (!sample)
+            return GST_FLOW_OK;
+        const GstClockTime streamTime =
+            gst_segment_to_stream_time(gst_sample_get_segment(sample), GST_FORMAT_TIME,
+                                       GST_BUFFER_PTS(gst_sample_get_buffer(sample)));
+        gst_sample_unref(sample);
+        std::lock_guard lock(self->mutex_);
+        self->streamTimes_.push_back(streamTime);
+        return GST_FLOW_OK;
+    }
+
+    GstElement* appsink_;
+    gulong handler_ = 0;
+    std::mutex mutex_;
+    std::vector<GstClockTime> streamTimes_;
+};
+
+// REWIND while playing stops the graph before it goes back: nothing from the BEGINNING reaches
+// the output on the way, and the graph stands exactly at the BEGINNING (a flush seek on a running
+// graph plays on from its new place until the stop arrives).
+TEST_F(TransportTest, RewindWhilePlayingSendsNothingFromTheBeginningToTheOutput) {
+    setSink(CaptureSinkDescription(true, 0));
+    folder.writeCassette({{"a0.wav", 6.0}}, {{"b0.wav", 1.0}});
+    folder.writeCommands("a0.wav", {5, -1, {}});
+    Engine& e = loaded();
+    GstElement* capture = FindCaptureSink(PipelineOf(e.state.graph));
+    ASSERT_NE(capture, nullptr);
+    placeAt(e, Seconds(3.0));
+    e.transport.Play();
+    CapturedAudio played;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            while (PullInto(capture, played, 0)) {
+            }
+            return !played.streamTimes.empty() &&
+                   played.streamTimes.back().second > GstClockTime(3'200'000'000);
+        },
+        4000));
+    std::vector<GstClockTime> renderedDuringRewind;
+    {
+        RenderedBuffers rendered(capture);
+        e.transport.Rewind();
+        renderedDuringRewind = rendered.streamTimes();
+    }
+    gst_object_unref(capture);
+    EXPECT_EQ(e.position(), Seconds(0.5));
+    EXPECT_EQ(e.transportState(), TransportState::Stopped);
+    for (const GstClockTime streamTime : renderedDuringRewind)
+        EXPECT_GE(streamTime, GstClockTime(3'000'000'000)) << "rendered from " << streamTime;
 }
 
 TEST_F(TransportTest, AdvancesToTheNextFileAndKeepsPlaying) {
