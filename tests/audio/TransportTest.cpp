@@ -32,6 +32,16 @@ protected:
         EXPECT_EQ(e.views.deck.count("playbackEnded"), 1);
         EXPECT_EQ(e.views.dubbingNotices, 0);
     }
+    // Pulls what the capture sink renders into output until it has played past streamTime.
+    static bool PlayedPast(GstElement* capture, CapturedAudio& output, GstClockTime streamTime) {
+        return WaitUntil(
+            [&] {
+                while (PullInto(capture, output, 0)) {
+                }
+                return !output.streamTimes.empty() && output.streamTimes.back().second > streamTime;
+            },
+            4000);
+    }
     // Puts the stopped transport at a position on the current file.
     static void placeAt(Engine& e, MediaTime position) {
         e.transport.ShowPosition(position);
@@ -232,14 +242,7 @@ TEST_F(TransportTest, RewindWhilePlayingSendsNothingFromTheBeginningToTheOutput)
     placeAt(e, Seconds(3.0));
     e.transport.Play();
     CapturedAudio played;
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            while (PullInto(capture, played, 0)) {
-            }
-            return !played.streamTimes.empty() &&
-                   played.streamTimes.back().second > GstClockTime(3'200'000'000);
-        },
-        4000));
+    ASSERT_TRUE(PlayedPast(capture, played, GstClockTime(3'200'000'000)));
     std::vector<GstClockTime> renderedDuringRewind;
     {
         RenderedBuffers rendered(capture);
@@ -412,14 +415,7 @@ TEST_F(TransportTest, VolumeCommandChangesTheOutputSamplesWithinOneTickOfItsTime
     }
     CapturedAudio output;
     e.transport.Play();
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            while (PullInto(capture, output, 0)) {
-            }
-            return !output.streamTimes.empty() &&
-                   output.streamTimes.back().second > GstClockTime(1'600'000'000);
-        },
-        4000));
+    ASSERT_TRUE(PlayedPast(capture, output, GstClockTime(1'600'000'000)));
     e.transport.Stop();
     gst_object_unref(capture);
     const std::vector<std::pair<MediaTime, float>> peaks = BlockPeaks(output);
