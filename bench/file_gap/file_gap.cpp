@@ -57,7 +57,7 @@ void Watch(PlaybackGraph& graph, RenderTimes& times) {
 // The files of one side: every file alike, kFileSeconds of a stereo sine, in the kind's format.
 QStringList MakeSide(const QTemporaryDir& dir, const char* extension, const QByteArray& encoder,
                      int files) {
-    WavSpec wavFormat;
+    WavFormat wavFormat;
     wavFormat.seconds = kFileSeconds;
     const QString wav = dir.filePath("source.wav");
     WriteSineWav(wav, wavFormat);

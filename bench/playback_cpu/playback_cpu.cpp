@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     QTemporaryDir dir;
     const QString wav = dir.filePath("sixty.wav");
-    WavSpec wavFormat;
+    WavFormat wavFormat;
     wavFormat.seconds = seconds;
     WriteSineWav(wav, wavFormat);
     const std::string file = wav.toStdString();

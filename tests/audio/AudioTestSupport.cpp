@@ -69,7 +69,7 @@ void PutSample(QDataStream& out, int bits, double value) {
 
 } // namespace
 
-void WriteSineWav(const QString& path, const WavSpec& wavFormat) {
+void WriteSineWav(const QString& path, const WavFormat& wavFormat) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw std::runtime_error("cannot write " + path.toStdString());

@@ -23,7 +23,7 @@ void UseBuildPlugins();
 // Processes Qt events until done() or the time-out; true when done() came true.
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs);
 
-struct WavSpec {
+struct WavFormat {
     int rate = 44100;
     int channels = 2;
     int bits = 16;
@@ -34,7 +34,7 @@ struct WavSpec {
 };
 
 // Writes a PCM WAV file (format tag 1, or extensible above 2 channels or 16 bits).
-void WriteSineWav(const QString& path, const WavSpec& wavFormat);
+void WriteSineWav(const QString& path, const WavFormat& wavFormat);
 
 // Runs "filesrc location=<input> ! <middle> ! filesink location=<output>" to its end; false
 // when an element of the description is missing or it fails.

@@ -64,7 +64,7 @@ TEST_F(CaptureMonitorTest, MetersTheInputAndNeverPlaysItBack) {
 
     // A playback graph of another format does not change how the input is read.
     QTemporaryDir dir;
-    WavSpec wavFormat;
+    WavFormat wavFormat;
     wavFormat.bits = 8;
     wavFormat.channels = 1;
     wavFormat.seconds = 0.2;
@@ -97,7 +97,7 @@ TEST_F(CaptureMonitorTest, NoInputMeansNoGraph) {
 
 TEST_F(CaptureMonitorTest, SwitchingTheVuSource) {
     QTemporaryDir dir;
-    WavSpec wavFormat;
+    WavFormat wavFormat;
     wavFormat.seconds = 2;
     WriteSineWav(dir.filePath("tone.wav"), wavFormat);
     EnvironmentOverride sink("REELHOUSE_AUDIO_SINK", "fakesink sync=true");

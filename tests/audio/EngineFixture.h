@@ -24,7 +24,7 @@ namespace reelhouse::testing {
 
 // A 16-bit PCM WAV file with a 440 Hz sine at a quarter of full scale.
 inline void WriteWav(const QString& path, double seconds, int rate = 8000) {
-    WavSpec wavFormat;
+    WavFormat wavFormat;
     wavFormat.rate = rate;
     wavFormat.seconds = seconds;
     wavFormat.frequencies = {440.0};

@@ -34,7 +34,7 @@ protected:
 
     QString Path(const QString& name) const { return dir.filePath(name); }
 
-    QString Wav(const QString& name, const WavSpec& wavFormat = {}) {
+    QString Wav(const QString& name, const WavFormat& wavFormat = {}) {
         WriteSineWav(Path(name), wavFormat);
         return Path(name);
     }
@@ -163,7 +163,7 @@ TEST_F(PlaybackGraphTest, WavFormatsAndTheMeterFlag) {
     } cases[] = {{8, 1, true},   {8, 2, true},   {16, 1, true}, {16, 2, true},
                  {24, 2, false}, {16, 6, false}, {24, 1, false}};
     for (const Case& c : cases) {
-        WavSpec wavFormat;
+        WavFormat wavFormat;
         wavFormat.bits = c.bits;
         wavFormat.channels = c.channels;
         wavFormat.seconds = 0.5;
@@ -333,7 +333,7 @@ TEST_F(PlaybackGraphTest, PaintVideoWindowFillsAroundTheVideo) {
 }
 
 TEST_F(PlaybackGraphTest, TransportPrimitives) {
-    WavSpec wavFormat;
+    WavFormat wavFormat;
     wavFormat.seconds = 3;
     const QString path = Wav("three.wav", wavFormat);
     PlaybackGraph graph;
@@ -402,10 +402,10 @@ private:
 };
 
 TEST_F(PlaybackGraphTest, SeekingWhereTheStandingGraphIsAlreadyPrerolledFlushesNothing) {
-    WavSpec spec;
-    spec.seconds = 3;
+    WavFormat wavFormat;
+    wavFormat.seconds = 3;
     PlaybackGraph graph;
-    ASSERT_TRUE(Build(graph, Wav("three.wav", spec)));
+    ASSERT_TRUE(Build(graph, Wav("three.wav", wavFormat)));
     FlushCounter counter(PipelineOf(graph));
 
     ASSERT_TRUE(graph.Seek(0)) << "where a new graph stands";
@@ -432,7 +432,7 @@ TEST_F(PlaybackGraphTest, SeekingWhereTheStandingGraphIsAlreadyPrerolledFlushesN
 }
 
 TEST_F(PlaybackGraphTest, MeterReadsThePlayedAudio) {
-    WavSpec wavFormat;
+    WavFormat wavFormat;
     wavFormat.frequencies = {1000, 0};
     wavFormat.amplitude = 0.25;
     const QString path = Wav("left.wav", wavFormat);
@@ -458,7 +458,7 @@ TEST_F(PlaybackGraphTest, MeterReadsThePlayedAudio) {
 TEST_F(PlaybackGraphTest, MeterAndChannelModeWhilePlaying) {
     // Run under ThreadSanitizer: the UI thread reads peaks, switches the meter and the channel
     // mode while the streaming threads write them.
-    WavSpec wavFormat;
+    WavFormat wavFormat;
     wavFormat.seconds = 1;
     const QString path = Wav("busy.wav", wavFormat);
     EnvironmentOverride sink("REELHOUSE_AUDIO_SINK", "fakesink sync=true");

@@ -31,7 +31,7 @@ class SoundQualityTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { EnsureApplication(); }
 
-    QString Wav(const WavSpec& wavFormat) {
+    QString Wav(const WavFormat& wavFormat) {
         const QString path = dir.filePath(QString("tone%1.wav").arg(++files));
         WriteSineWav(path, wavFormat);
         return path;
@@ -84,7 +84,7 @@ protected:
 };
 
 TEST_F(SoundQualityTest, PitchRaisesTheToneLikeAFasterTape) {
-    WavSpec wavFormat;
+    WavFormat wavFormat;
     wavFormat.seconds = 3;
     PlaybackGraph graph;
     const CapturedAudio audio = PlayAll(
@@ -100,7 +100,7 @@ TEST_F(SoundQualityTest, PitchRaisesTheToneLikeAFasterTape) {
 }
 
 TEST_F(SoundQualityTest, PitchChangeWhilePlayingLeavesNoBreak) {
-    WavSpec wavFormat;
+    WavFormat wavFormat;
     wavFormat.seconds = 4;
     const QString path = Wav(wavFormat);
     for (auto [from, to] : {std::pair{0, 263}, std::pair{263, 0}, std::pair{-300, 500}}) {
@@ -139,7 +139,7 @@ TEST_F(SoundQualityTest, PitchChangeWhilePlayingLeavesNoBreak) {
 }
 
 TEST_F(SoundQualityTest, PositionStaysInFileTimeAtAnotherRate) {
-    WavSpec wavFormat;
+    WavFormat wavFormat;
     wavFormat.seconds = 14;
     wavFormat.channels = 1;
     const QString path = Wav(wavFormat);
@@ -161,7 +161,7 @@ TEST_F(SoundQualityTest, PositionStaysInFileTimeAtAnotherRate) {
 
 TEST_F(SoundQualityTest, EqualiserResponseAtItsCentre) {
     for (double hz : {80.0, 1000.0, 8000.0}) {
-        WavSpec wavFormat;
+        WavFormat wavFormat;
         wavFormat.seconds = 1.5;
         wavFormat.channels = 1;
         wavFormat.amplitude = 0.05;
@@ -182,7 +182,7 @@ TEST_F(SoundQualityTest, EqualiserResponseAtItsCentre) {
 }
 
 TEST_F(SoundQualityTest, EqualiserChangesLive) {
-    WavSpec wavFormat;
+    WavFormat wavFormat;
     wavFormat.seconds = 2;
     wavFormat.channels = 1;
     wavFormat.amplitude = 0.05;
@@ -200,7 +200,7 @@ TEST_F(SoundQualityTest, EqualiserChangesLive) {
 }
 
 TEST_F(SoundQualityTest, VolumeAndBalanceInHundredthsOfDecibels) {
-    WavSpec wavFormat;
+    WavFormat wavFormat;
     wavFormat.seconds = 1;
     wavFormat.amplitude = 0.5;
     const QString path = Wav(wavFormat);
@@ -238,7 +238,7 @@ TEST_F(SoundQualityTest, VolumeAndBalanceInHundredthsOfDecibels) {
 }
 
 TEST_F(SoundQualityTest, VolumeChangeIsHeardWithinOneTick) {
-    WavSpec wavFormat;
+    WavFormat wavFormat;
     wavFormat.seconds = 3;
     wavFormat.channels = 1;
     const QString path = Wav(wavFormat);
@@ -286,7 +286,7 @@ TEST_F(SoundQualityTest, VolumeChangeIsHeardWithinOneTick) {
 }
 
 TEST_F(SoundQualityTest, ChannelModesInBothWavChains) {
-    WavSpec wavFormat;
+    WavFormat wavFormat;
     wavFormat.seconds = 1;
     wavFormat.frequencies = {1000, 0};
     const QString path = Wav(wavFormat);
@@ -315,7 +315,7 @@ TEST_F(SoundQualityTest, ChannelModesInBothWavChains) {
 }
 
 TEST_F(SoundQualityTest, ChannelModeChangesWhilePlaying) {
-    WavSpec wavFormat;
+    WavFormat wavFormat;
     wavFormat.seconds = 2;
     wavFormat.frequencies = {1000, 0};
     EnvironmentOverride sink("REELHOUSE_AUDIO_SINK", CaptureSinkDescription(false, 4));
