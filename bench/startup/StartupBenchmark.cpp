@@ -13,7 +13,6 @@
 // elsewhere (offscreen by default); the label of the result names the platform used.
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -94,13 +93,9 @@ WindowPlatform ChooseWindowPlatform(PrivateXServer& server) {
 // Chosen once in main(), before the first run.
 WindowPlatform gPlatform;
 
-const WindowPlatform& Platform() {
-    return gPlatform;
-}
-
 QProcessEnvironment Environment() {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const auto& [name, value] : Platform().variables)
+    for (const auto& [name, value] : gPlatform.variables)
         environment.insert(name, value);
     environment.insert(QStringLiteral("AppData"), Scratch().path() + QStringLiteral("/appdata"));
     environment.insert(QStringLiteral("GST_REGISTRY"), Scratch().path() + "/registry.bin");
@@ -187,7 +182,7 @@ void BM_StartupAgainstMinimalWindow(benchmark::State& state) {
     Report(state, "minimal", minimalTimes);
     Report(state, "reelhouse", reelhouseTimes);
     state.counters["ratio"] = Quantile(reelhouseTimes, 0.5) / Quantile(minimalTimes, 0.5);
-    state.SetLabel(Platform().name.toStdString());
+    state.SetLabel(gPlatform.name.toStdString());
 }
 
 BENCHMARK(BM_StartupAgainstMinimalWindow)

@@ -127,15 +127,10 @@ void Transport::Stop() {
 }
 
 void Transport::StopAtBeginning() {
-    const bool usable = state_.graph.usable();
-    if (usable) {
-        // Stopped first: a running graph would play on from the BEGINNING until the stop.
-        state_.graph.Stop();
+    // Stopped first: a running graph would play on from the BEGINNING until the stop.
+    Stop();
+    if (state_.graph.usable()) {
         state_.graph.Seek(FromTenths(state_.beginning));
-    }
-    ClearPeaks();
-    if (usable) {
-        KillTimer();
     }
 }
 

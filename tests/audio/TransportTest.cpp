@@ -4,7 +4,6 @@
 #include "cassette/CassetteReference.h"
 
 #include <QElapsedTimer>
-#include <gst/app/gstappsink.h>
 #include <mutex>
 
 namespace reelhouse::testing {
@@ -194,8 +193,7 @@ TEST_F(TransportTest, RewindReturnsToBeginningOfTheSidesFirstFile) {
     EXPECT_EQ(e.views.timeText, "0:00:00.7");
 }
 
-// The stream times of the buffers an appsink renders (prerolled ones are not rendered), taken
-// on its streaming thread.
+// What an appsink renders (prerolled buffers are not rendered), pulled on its streaming thread.
 class RenderedBuffers {
 public:
     explicit RenderedBuffers(GstElement* appsink) : appsink_(appsink) {
@@ -204,29 +202,22 @@ public:
             g_signal_connect(appsink_, "new-sample", G_CALLBACK(&RenderedBuffers::rendered), this);
     }
     ~RenderedBuffers() { g_signal_handler_disconnect(appsink_, handler_); }
-    std::vector<GstClockTime> streamTimes() {
+    CapturedAudio audio() {
         std::lock_guard lock(mutex_);
-        return streamTimes_;
+        return audio_;
     }
 
 private:
     static GstFlowReturn rendered(GstElement* appsink, RenderedBuffers* self) {
-        GstSample* sample = gst_app_sink_pull_sample(GST_APP_SINK(appsink));
-        if (!sample)
-            return GST_FLOW_OK;
-        const GstClockTime streamTime =
-            gst_segment_to_stream_time(gst_sample_get_segment(sample), GST_FORMAT_TIME,
-                                       GST_BUFFER_PTS(gst_sample_get_buffer(sample)));
-        gst_sample_unref(sample);
         std::lock_guard lock(self->mutex_);
-        self->streamTimes_.push_back(streamTime);
+        PullInto(appsink, self->audio_, 0);
         return GST_FLOW_OK;
     }
 
     GstElement* appsink_;
     gulong handler_ = 0;
     std::mutex mutex_;
-    std::vector<GstClockTime> streamTimes_;
+    CapturedAudio audio_;
 };
 
 // REWIND while playing stops the graph before it goes back: nothing from the BEGINNING reaches
@@ -243,16 +234,16 @@ TEST_F(TransportTest, RewindWhilePlayingSendsNothingFromTheBeginningToTheOutput)
     e.transport.Play();
     CapturedAudio played;
     ASSERT_TRUE(PlayedPast(capture, played, GstClockTime(3'200'000'000)));
-    std::vector<GstClockTime> renderedDuringRewind;
+    CapturedAudio renderedDuringRewind;
     {
         RenderedBuffers rendered(capture);
         e.transport.Rewind();
-        renderedDuringRewind = rendered.streamTimes();
+        renderedDuringRewind = rendered.audio();
     }
     gst_object_unref(capture);
     EXPECT_EQ(e.position(), Seconds(0.5));
     EXPECT_EQ(e.transportState(), TransportState::Stopped);
-    for (const GstClockTime streamTime : renderedDuringRewind)
+    for (const auto& [frame, streamTime] : renderedDuringRewind.streamTimes)
         EXPECT_GE(streamTime, GstClockTime(3'000'000'000)) << "rendered from " << streamTime;
 }
 
