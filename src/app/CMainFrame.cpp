@@ -2,7 +2,7 @@
 
 #include "app/CReelhouseApp.h"
 #include "app/CShowFrame.h"
-#include "audio/Transport.h"
+#include "session/Transport.h"
 #include "cassette/CassettePaths.h"
 #include "cassette/CassetteReference.h"
 #include "cassette/CommonPath.h"

@@ -3,7 +3,7 @@
 // audio file and dispatches the menu commands.
 #pragma once
 
-#include "cassette/CassetteLoading.h"
+#include "session/CassetteLoading.h"
 #include "phaseview/CMainFrameView.h"
 
 #include <QMainWindow>

@@ -4,6 +4,7 @@
 #include "app/CShowFrame.h"
 #include "app/CommandLine.h"
 #include "app/DataFolder.h"
+#include "app/SessionSettings.h"
 #include "cassette/CommonPath.h"
 #include "platform/Paths.h"
 #include "platform/Seams.h"
@@ -23,11 +24,8 @@ WorkPhase CReelhouseApp::UsablePhase(WorkPhase phase) {
 CReelhouseApp::CReelhouseApp() = default;
 
 CReelhouseApp::~CReelhouseApp() {
-    // The graph draws into the video window: let it go before the windows do.
-    if (state_)
-        state_->graph.ReleasePlaybackGraph();
-    transport_.reset();
-    loader_.reset();
+    // The graph draws into the video window: the session goes before the windows do.
+    session_.reset();
     mainFrame_.reset();
 }
 
@@ -36,16 +34,12 @@ bool CReelhouseApp::Start(const QString& commandLine) {
     settingsFile_ = std::make_unique<IniFile>(SettingsFilePath());
     showFrame_ = std::make_unique<CShowFrame>();
     mainFrame_ = std::make_unique<CMainFrame>(*this);
-    state_ = std::make_unique<LoadedState>();
-    state_->videoWindow = showFrame_.get();
-    showFrame_->SetGraph(&state_->graph);
-
     CMainFrameView& view = mainFrame_->view();
-    const EngineViews views{view, view, view, view, *mainFrame_, *mainFrame_};
-    loader_ = std::make_unique<CassetteLoader>(*state_, views);
-    transport_ = std::make_unique<Transport>(*state_, views, *loader_);
-    loader_->attachTransport(transport_.get());
-    view.AttachEngine(*state_, *loader_, *transport_);
+    session_ = std::make_unique<CassetteSession>(
+        SessionViews{view, view, view, view, *mainFrame_, *mainFrame_});
+    state().videoWindow = showFrame_.get();
+    showFrame_->SetGraph(&session_->graph());
+    view.AttachSession(*session_);
     view.SetSettings(*settingsFile_, [this] { return CassetteVisualFolder(); });
     connect(showFrame_.get(), &CShowFrame::clicked, mainFrame_.get(),
             &CMainFrame::ToggleFromVideoWindow);
@@ -58,7 +52,7 @@ bool CReelhouseApp::Start(const QString& commandLine) {
     const QRect screen = mainFrame_->screen()->availableGeometry();
     mainFrame_->move(screen.center() -
                      QPoint(CMainFrame::kSize.width() / 2, CMainFrame::kSize.height() / 2));
-    if (state_->phase != WorkPhase::Visual)
+    if (state().phase != WorkPhase::Visual)
         mainFrame_->show();
     return true;
 }
@@ -69,28 +63,28 @@ void CReelhouseApp::InitialUpdate() {
     settings_ = ReadSettings(*settingsFile_);
     ApplySettingsToEngine();
     ApplySettingsToView();
-    mainFrame_->ApplyPhaseLayout(state_->phase);
+    mainFrame_->ApplyPhaseLayout(state().phase);
     mainFrame_->view().ClearIndexEditor();
     mainFrame_->UpdateMenus();
 }
 
 void CReelhouseApp::ApplySettingsToEngine() {
-    state_->settings = EngineSettingsFrom(settings_, ReadCommonPaths(*settingsFile_));
-    state_->settings.linkTargetPhase = UsablePhase(state_->settings.linkTargetPhase);
+    state().settings = EngineSettingsFrom(settings_, ReadCommonPaths(*settingsFile_));
+    state().settings.linkTargetPhase = UsablePhase(state().settings.linkTargetPhase);
     const int phase = settings_.workPhase;
-    state_->phase =
+    state().phase =
         UsablePhase(phase >= 0 && phase <= 3 ? WorkPhase(phase) : WorkPhase::PitchAdjust);
 }
 
 void CReelhouseApp::ApplySettingsToView() {
     CMainFrameView& view = mainFrame_->view();
     view.SetLastChoices(qBound(0, settings_.comboChannels, 2), qBound(0, settings_.comboState, 7));
-    view.MarkReverseMode(state_->settings.reverse);
+    view.MarkReverseMode(state().settings.reverse);
     view.ShowCommonPath(settings_.commonPath);
     view.SetIndexCreationWidths(
         QList<int>(settings_.indexColumns.begin(), settings_.indexColumns.end()));
     view.setTimeRange(kTimeRangeBeforeLoading, kTimeRangeBeforeLoading / 10);
-    view.setLevel(LevelSlider::Volume, state_->settings.resetVolume);
+    view.setLevel(LevelSlider::Volume, state().settings.resetVolume);
 }
 
 void CReelhouseApp::ProcessCommandLine(const QString& commandLine) {
@@ -104,7 +98,7 @@ void CReelhouseApp::ProcessCommandLine(const QString& commandLine) {
         mainFrame_->requestClose();
         break;
     case CommandLineAction::LoadCassette:
-        loader_->LoadCassette(decision.reference, true);
+        loader().LoadCassette(decision.reference, true);
         break;
     }
 }
@@ -115,10 +109,10 @@ void CReelhouseApp::CloseDown() {
     if (closedDown_)
         return;
     closedDown_ = true;
-    transport_->Stop();
+    transport().Stop();
     SaveSettingsAndWork();
-    loader_->FreeCommandList();
-    loader_->ClearIndex();
+    loader().FreeCommandList();
+    loader().ClearIndex();
     mainFrame_->setAcceptDrops(false);
     showFrame_->hide();
     emit closed();
@@ -126,10 +120,10 @@ void CReelhouseApp::CloseDown() {
 
 void CReelhouseApp::CollectSettingsFromWindows() {
     const CMainFrameView& view = mainFrame_->view();
-    const EngineSettings& engine = state_->settings;
+    const EngineSettings& engine = state().settings;
     settings_.volume = engine.resetVolume;
     settings_.reverse = int(engine.reverse);
-    settings_.workPhase = int(state_->phase);
+    settings_.workPhase = int(state().phase);
     settings_.comboChannels = view.lastChannels();
     settings_.comboState = view.lastState();
     settings_.commonPath = view.commonPathText();
@@ -144,33 +138,33 @@ void CReelhouseApp::CollectSettingsFromWindows() {
 }
 
 QString CReelhouseApp::CassettePathForReference() const {
-    QString path = state_->cassettePath;
-    MakeCommonRelative(path, state_->settings.commonPaths);
+    QString path = state().cassettePath;
+    MakeCommonRelative(path, state().settings.commonPaths);
     return path;
 }
 
 QString CReelhouseApp::CurrentPlaceReference() const {
-    return BuildRestartReference(state_->cassettePath, state_->currentSide,
-                                 state_->currentAudioFile, state_->graph.CurrentPosition(),
-                                 state_->settings.commonPaths);
+    return BuildRestartReference(state().cassettePath, state().currentSide,
+                                 state().currentAudioFile, state().graph.CurrentPosition(),
+                                 state().settings.commonPaths);
 }
 
 QString CReelhouseApp::RestartCommand() const {
-    return state_->graphReadable() ? CurrentPlaceReference() : QString();
+    return state().graphReadable() ? CurrentPlaceReference() : QString();
 }
 
 void CReelhouseApp::SaveSettingsKeys() {
     CollectSettingsFromWindows();
     Settings saved = settings_;
     // A cassette that failed to load must not be reopened at the next start.
-    if (state_->loadErrorReported)
+    if (state().loadErrorReported)
         saved.reproductionSwitch = 0;
     SaveSettings(*settingsFile_, saved);
 }
 
 void CReelhouseApp::SaveSettingsAndWork() {
     SaveSettingsKeys();
-    loader_->SaveAndCloseCassette();
+    loader().SaveAndCloseCassette();
 }
 
 void CReelhouseApp::OnEndSession() {
@@ -185,25 +179,25 @@ void CReelhouseApp::OnEndSession() {
 void CReelhouseApp::SetLinkTargetPhase(WorkPhase phase) {
     settings_.pcommandPhase = int(phase);
     WritePCommandPhase(*settingsFile_, int(phase));
-    state_->settings.linkTargetPhase = UsablePhase(phase);
+    state().settings.linkTargetPhase = UsablePhase(phase);
     mainFrame_->UpdateMenus();
 }
 
 QString CReelhouseApp::CassetteVisualFolder() {
-    return FindDataFolder(settings_.cassetteFolder, state_->settings.commonPaths);
+    return FindDataFolder(settings_.cassetteFolder, state().settings.commonPaths);
 }
 
 QString CReelhouseApp::DeckVisualFolder() {
-    return FindDataFolder(settings_.deckFolder, state_->settings.commonPaths);
+    return FindDataFolder(settings_.deckFolder, state().settings.commonPaths);
 }
 
 void CReelhouseApp::ChooseVisualFolder(QString& setting, const QString& title) {
-    const QString current = FindDataFolder(setting, state_->settings.commonPaths);
+    const QString current = FindDataFolder(setting, state().settings.commonPaths);
     const auto chosen = Dialogs().chooseFolder(title, NativePath(current));
     if (!chosen)
         return;
     setting = StoredPath(*chosen);
-    MakeCommonRelative(setting, state_->settings.commonPaths);
+    MakeCommonRelative(setting, state().settings.commonPaths);
 }
 
 } // namespace reelhouse

@@ -3,9 +3,8 @@
 #pragma once
 
 #include "app/Settings.h"
-#include "audio/Transport.h"
-#include "cassette/CassetteLoading.h"
 #include "platform/IniFile.h"
+#include "session/CassetteSession.h"
 
 #include <QObject>
 #include <memory>
@@ -33,9 +32,11 @@ public:
     // False when the main frame could not be created.
     bool Start(const QString& commandLine);
 
-    LoadedState& state() { return *state_; }
-    CassetteLoader& loader() { return *loader_; }
-    Transport& transport() { return *transport_; }
+    CassetteSession& session() { return *session_; }
+    LoadedState& state() { return session_->state(); }
+    const LoadedState& state() const { return session_->state(); }
+    CassetteLoader& loader() { return session_->loader(); }
+    Transport& transport() { return session_->transport(); }
     Settings& settings() { return settings_; }
     IniFile& settingsFile() { return *settingsFile_; }
     CShowFrame& showFrame() { return *showFrame_; }
@@ -79,11 +80,9 @@ private:
 
     Settings settings_;
     std::unique_ptr<IniFile> settingsFile_;
-    std::unique_ptr<LoadedState> state_;
     std::unique_ptr<CShowFrame> showFrame_;
     std::unique_ptr<CMainFrame> mainFrame_;
-    std::unique_ptr<CassetteLoader> loader_;
-    std::unique_ptr<Transport> transport_;
+    std::unique_ptr<CassetteSession> session_;
     bool closedDown_ = false;
 };
 

@@ -71,11 +71,10 @@ CMainFrameView::CMainFrameView(QWidget* parent) : QWidget(parent) {
 
 CMainFrameView::~CMainFrameView() = default;
 
-void CMainFrameView::AttachEngine(LoadedState& state, CassetteLoader& loader,
-                                  Transport& transport) {
-    state_ = &state;
-    loader_ = &loader;
-    transport_ = &transport;
+void CMainFrameView::AttachSession(CassetteSession& session) {
+    state_ = &session.state();
+    loader_ = &session.loader();
+    transport_ = &session.transport();
     connectTransport();
 }
 

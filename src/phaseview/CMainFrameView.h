@@ -3,11 +3,10 @@
 // and the transport's view, and it owns the index editor's rules.
 #pragma once
 
-#include "audio/Transport.h"
-#include "cassette/CassetteLoading.h"
 #include "cassette/Records.h"
 #include "phaseview/PhaseViewControls.h"
 #include "platform/IniFile.h"
+#include "session/CassetteSession.h"
 
 #include <QList>
 #include <QWidget>
@@ -33,7 +32,7 @@ public:
     PhaseViewControls& controls() { return c_; }
 
     // The loaded state, its loader and its transport; the view's commands do nothing before.
-    void AttachEngine(LoadedState& state, CassetteLoader& loader, Transport& transport);
+    void AttachSession(CassetteSession& session);
     // The settings file (COMMON PATH is read and written there at once) and the cassette visual
     // data folder as a stored path (for side images written as '>' NAME).
     void SetSettings(IniFile& settingsFile, std::function<QString()> cassetteVisualFolder);

@@ -1,10 +1,9 @@
 // A test double of every view the engine talks to: it records what it is told and behaves like
 // the real controls where the engine reads them back (the TIME slider keeps its value inside
-// its range). Header-only; link reelhouse_engine.
+// its range). Header-only; link reelhouse_session.
 #pragma once
 
-#include "audio/Transport.h"
-#include "cassette/CassetteLoading.h"
+#include "session/CassetteSession.h"
 
 #include <QList>
 #include <QStringList>
@@ -22,7 +21,7 @@ class RecordingViews : public CassetteView,
                        public DeckNotices,
                        public FrameRequests {
 public:
-    EngineViews views() { return EngineViews{*this, *this, *this, *this, *this, *this}; }
+    SessionViews views() { return SessionViews{*this, *this, *this, *this, *this, *this}; }
 
     // CassetteView
     void showCassette(const QString& title, bool hasImage, bool hasDocument,

@@ -1,12 +1,11 @@
-#include "cassette/CassetteLoading.h"
+#include "session/CassetteLoading.h"
 
-#include "app/Settings.h"
-#include "audio/Transport.h"
 #include "cassette/CassetteFiles.h"
 #include "cassette/CassettePaths.h"
 #include "cassette/CassetteReference.h"
 #include "platform/Paths.h"
 #include "platform/Seams.h"
+#include "session/Transport.h"
 
 #include <QFile>
 
@@ -74,23 +73,6 @@ template <typename Write> bool Rewrite(LockedFile& file, Write write) {
 
 } // namespace
 
-EngineSettings EngineSettingsFrom(const Settings& settings, const CommonPaths& commonPaths) {
-    EngineSettings engine;
-    engine.resetVolume = settings.volume;
-    if (settings.reverse >= 0 && settings.reverse <= 2) {
-        engine.reverse = ReverseMode(settings.reverse);
-    }
-    if (settings.pcommandPhase == int(WorkPhase::Visual)) {
-        engine.linkTargetPhase = WorkPhase::Visual;
-    }
-    engine.commonPaths = commonPaths;
-    engine.equalizer = EqualizerSettings{settings.center, settings.bandwidth, settings.gain};
-    if (settings.vuMode >= 0 && settings.vuMode <= 2) {
-        engine.vuSource = VuSource(settings.vuMode);
-    }
-    return engine;
-}
-
 QString LoadedState::currentAudioPath() const {
     if (currentSide < 0 || currentSide > 1) {
         return QString();
@@ -104,7 +86,7 @@ bool LoadedState::graphReadable() const {
     return graph.usable() && graph.QueryTransportState() != TransportState::None;
 }
 
-CassetteLoader::CassetteLoader(LoadedState& state, const EngineViews& views)
+CassetteLoader::CassetteLoader(LoadedState& state, const SessionViews& views)
     : state_(state), views_(views) {}
 
 bool CassetteLoader::LoadCassette(const QString& text, bool saveFirst, bool cassetteOnly) {

@@ -8,7 +8,7 @@
 // message shown inside a tick runs an event loop in which the timer fires again.
 #pragma once
 
-#include "cassette/CassetteLoading.h"
+#include "session/CassetteLoading.h"
 
 #include <QString>
 #include <QTimer>
@@ -34,8 +34,6 @@ enum class ScrollCode : int {
     Bottom = 7,
     EndTrack = 8,
 };
-
-enum class LevelSlider { Pitch, Volume, Balance };
 
 struct SliderRange {
     int minimum;
@@ -63,31 +61,9 @@ int ChannelButtonFor(int mode); // radio button 0 STEREO, 1 MONO, 2 CHANGE (also
 // None when the slider is too narrow to click into.
 std::optional<int> TimeSliderClickValue(int maximum, int x, int width);
 
-// The phase view's transport controls.
-class TransportView {
-public:
-    virtual ~TransportView() = default;
-    // TIME slider.
-    virtual void setTimeRange(int maximum, int pageSize) = 0; // minimum 0, line size 5
-    virtual void setTimeSelection(int begin, int end) = 0;    // shows BEGINNING...END
-    virtual void setTimeValue(int tenths) = 0;
-    virtual int timeValue() const = 0;
-    virtual int timeMaximum() const = 0;
-    // Labels: the time beside the TIME slider, the BEGINNING and END texts. Empty text
-    // empties them.
-    virtual void showTime(const QString& text) = 0;
-    virtual void showBeginning(const QString& text) = 0;
-    virtual void showEnd(const QString& text) = 0;
-    // PITCH, VOLUME and BALANCE sliders and their value labels.
-    virtual void setLevel(LevelSlider slider, int value) = 0;
-    virtual void showLevel(LevelSlider slider, const QString& text) = 0;
-    // Marks STEREO (0), MONO (1) or CHANGE (2).
-    virtual void markChannelButton(int button) = 0;
-};
-
 class Transport {
 public:
-    Transport(LoadedState& state, const EngineViews& views, CassetteLoader& loader);
+    Transport(LoadedState& state, const SessionViews& views, CassetteLoader& loader);
     ~Transport();
     Transport(const Transport&) = delete;
     Transport& operator=(const Transport&) = delete;
@@ -172,7 +148,7 @@ private:
     void ClearPeaks();
 
     LoadedState& state_;
-    EngineViews views_;
+    SessionViews views_;
     CassetteLoader& loader_;
     QTimer timer_;
     bool busy_ = false;

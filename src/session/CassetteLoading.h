@@ -10,6 +10,7 @@
 #include "cassette/CommonPath.h"
 #include "cassette/Records.h"
 #include "platform/LockedFile.h"
+#include "session/SessionViews.h"
 
 #include <QList>
 #include <QString>
@@ -18,7 +19,6 @@
 namespace reelhouse {
 
 class Transport;
-class TransportView;
 
 enum class ReverseMode : int { AB = 0, AToB = 1, Cont = 2 };
 
@@ -41,11 +41,6 @@ struct EngineSettings {
     EqualizerSettings equalizer;
     VuSource vuSource = VuSource::Playback;
 };
-
-struct Settings;
-// The engine's values from the settings read at start (out-of-range values fall back to the
-// defaults) and the COMMON PATHs.
-EngineSettings EngineSettingsFrom(const Settings& settings, const CommonPaths& commonPaths);
 
 // The application's loaded state.
 struct LoadedState {
@@ -85,96 +80,11 @@ struct LoadedState {
     bool graphReadable() const;
 };
 
-// What loading tells the phase view about the cassette and its side.
-class CassetteView {
-public:
-    virtual ~CassetteView() = default;
-    // CASSETTE TITLE, CASSETTE IMAGE and CASSETTE DOCUMENT enabled, CASSETTEFILE NAME.
-    virtual void showCassette(const QString& title, bool hasImage, bool hasDocument,
-                              const QString& fileName) = 0;
-    // SIDE TITLE, SIDE IMAGE and SIDE DOCUMENT enabled.
-    virtual void showSide(const QString& title, bool hasImage, bool hasDocument) = 0;
-    // Checks side button "A" (0) or "B" (1); -1 clears both.
-    virtual void markSideButton(int side) = 0;
-    // The AUDIO FILES list.
-    virtual void clearAudioFiles() = 0;
-    // False when the row cannot be added.
-    virtual bool appendAudioFile(const QString& name, const QString& storedPath) = 0;
-    virtual void selectAudioFile(int row) = 0;
-};
-
-// The commands list: one row per TimedCommand, in the list's order.
-class CommandListView {
-public:
-    virtual ~CommandListView() = default;
-    virtual void insertCommandRow(int row, const TimedCommand& command) = 0;
-    virtual void removeCommandRow(int row) = 0;
-    virtual void clearCommandRows() = 0;
-};
-
-// The index list: one row per IndexItem, in the list's order, and the index editor.
-class IndexListView {
-public:
-    virtual ~IndexListView() = default;
-    virtual void appendIndexRow(const IndexItem& item) = 0;
-    virtual void clearIndexRows() = 0;
-    // Selects, focuses and scrolls to the row.
-    virtual void selectIndexRow(int row) = 0;
-    // The editor's part of cancelling an edit: locator time label emptied, editor cleared,
-    // enabling updated.
-    virtual void clearIndexEditor() = 0;
-};
-
-// Notices for the deck window of the visual phase; each does nothing when there is no deck.
-class DeckNotices {
-public:
-    virtual ~DeckNotices() = default;
-    // Redraws the deck for the loaded cassette (side buttons, cassette picture).
-    virtual void refreshDeck() = 0;
-    // As refreshDeck, unless the deck's index list is shown.
-    virtual void refreshDeckUnlessIndexListShown() = 0;
-    // The deck's index list follows the current position.
-    virtual void followPosition() = 0;
-    // The deck's index list is refilled with the items of every audio file of the side.
-    virtual void refillIndexList() = 0;
-    // Playback started from a start-up command: the deck shows its playing display.
-    virtual void playbackStarted() = 0;
-    // Playback really ended: index list hidden, deck redrawn, PLAY switch released, and the
-    // shutdown after playback when the deck's setting asks for it.
-    virtual void playbackEnded() = 0;
-};
-
-// Requests to the main frame.
-class FrameRequests {
-public:
-    virtual ~FrameRequests() = default;
-    virtual void setWaitCursor(bool on) = 0;
-    // Marks the work phase in the menu (the phase is already set) and applies its layout.
-    virtual void applyWorkPhase(WorkPhase phase) = 0;
-    // Asks the main window to close (posted; the program ends through its close path).
-    virtual void requestClose() = 0;
-    // Presses PLAY (posted, as the PLAY button's command).
-    virtual void pressPlay() = 0;
-    // Restores and raises the video window when it is shown.
-    virtual void raiseVideoWindow() = 0;
-    // Tells an open dubbing dialog that playback has finished.
-    virtual void dubbingPlaybackFinished() = 0;
-};
-
-struct EngineViews {
-    CassetteView& cassette;
-    CommandListView& commands;
-    IndexListView& index;
-    TransportView& transport;
-    DeckNotices& deck;
-    FrameRequests& frame;
-};
-
 // The loading operations. The transport attaches itself (LoadAudioFile sets BEGINNING and END
 // through it); reading a cassette alone needs no transport.
 class CassetteLoader {
 public:
-    CassetteLoader(LoadedState& state, const EngineViews& views);
+    CassetteLoader(LoadedState& state, const SessionViews& views);
     void attachTransport(Transport* transport) { transport_ = transport; }
 
     // reference: a CassetteReference text. saveFirst: save the current work first (else it is
@@ -224,7 +134,7 @@ private:
     bool Fail(const QString& message);
 
     LoadedState& state_;
-    EngineViews views_;
+    SessionViews views_;
     Transport* transport_ = nullptr;
 };
 

@@ -8,11 +8,10 @@
 #include "RecordingViews.h"
 #include "ScriptedSeams.h"
 #include "TestFiles.h"
-#include "audio/Transport.h"
 #include "cassette/CassetteFiles.h"
-#include "cassette/CassetteLoading.h"
 #include "cassette/CassettePaths.h"
 #include "platform/Paths.h"
+#include "session/CassetteSession.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -103,7 +102,7 @@ public:
     CassetteRecord cassette;
 };
 
-// One program's engine: the state, the loader, the transport and the views.
+// One program's session on recording views, with its parts at hand.
 struct Engine {
     explicit Engine(WorkPhase phase = WorkPhase::PitchAdjust) { state.phase = phase; }
     bool load(const QString& reference, bool saveFirst = true) {
@@ -112,10 +111,11 @@ struct Engine {
     TransportState transportState() const { return state.graph.QueryTransportState(); }
     MediaTime position() const { return state.graph.CurrentPosition(); }
 
-    LoadedState state;
     RecordingViews views;
-    CassetteLoader loader{state, views.views()};
-    Transport transport{state, views.views(), loader};
+    CassetteSession session{views.views()};
+    LoadedState& state = session.state();
+    CassetteLoader& loader = session.loader();
+    Transport& transport = session.transport();
 };
 
 // The TIME slider moved by the user: the slider takes the value, then notifies.

@@ -1,4 +1,4 @@
-#include "audio/Transport.h"
+#include "session/Transport.h"
 
 #include "audio/LevelMeter.h"
 #include "cassette/CassetteReference.h"
@@ -57,9 +57,8 @@ std::optional<int> TimeSliderClickValue(int maximum, int x, int width) {
     return int(std::int64_t(maximum) * distance / span);
 }
 
-Transport::Transport(LoadedState& state, const EngineViews& views, CassetteLoader& loader)
+Transport::Transport(LoadedState& state, const SessionViews& views, CassetteLoader& loader)
     : state_(state), views_(views), loader_(loader) {
-    loader_.attachTransport(this);
     timer_.setTimerType(Qt::PreciseTimer);
     timer_.setInterval(kTickMilliseconds);
     QObject::connect(&timer_, &QTimer::timeout, [this] { OnTransportTick(); });
@@ -80,7 +79,6 @@ Transport::Transport(LoadedState& state, const EngineViews& views, CassetteLoade
 
 Transport::~Transport() {
     timer_.stop();
-    loader_.attachTransport(nullptr);
 }
 
 void Transport::StartTimer() {

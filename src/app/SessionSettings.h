@@ -1,0 +1,13 @@
+// The session's values from the program's settings.
+#pragma once
+
+#include "app/Settings.h"
+#include "session/CassetteLoading.h"
+
+namespace reelhouse {
+
+// The session's values from the settings read at start (out-of-range values fall back to the
+// defaults) and the COMMON PATHs.
+EngineSettings EngineSettingsFrom(const Settings& settings, const CommonPaths& commonPaths);
+
+} // namespace reelhouse

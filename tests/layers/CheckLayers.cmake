@@ -1,0 +1,28 @@
+# Fails when a source file includes from a layer above its own. Layers, lowest first:
+# platform, cassette (data) <- audio <- session <- windows (app, phaseview, ...).
+# Run as: cmake -DSOURCE_DIR=<repo>/src -P CheckLayers.cmake
+cmake_minimum_required(VERSION 3.25)
+set(allowed_platform platform)
+set(allowed_cassette platform cassette)
+set(allowed_audio platform cassette audio)
+set(allowed_session platform cassette audio session)
+set(project_folders platform cassette audio session app phaseview visual racks search errorcheck cli)
+
+set(violations "")
+foreach(layer platform cassette audio session)
+    file(GLOB_RECURSE sources ${SOURCE_DIR}/${layer}/*.h ${SOURCE_DIR}/${layer}/*.cpp)
+    foreach(source ${sources})
+        file(STRINGS ${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"/]+/")
+        foreach(line ${includes})
+            string(REGEX REPLACE ".*\"([^\"/]+)/.*" "\\1" folder "${line}")
+            if(folder IN_LIST project_folders AND NOT folder IN_LIST allowed_${layer})
+                file(RELATIVE_PATH shown ${SOURCE_DIR} ${source})
+                string(APPEND violations "  ${shown}: ${line}\n")
+            endif()
+        endforeach()
+    endforeach()
+endforeach()
+if(violations)
+    message(FATAL_ERROR "Includes that run upward through the layers:\n${violations}")
+endif()
+message(STATUS "Every include runs downward.")
