@@ -81,12 +81,11 @@ void FileToFileGap(benchmark::State& state, const char* extension, const QByteAr
         return;
     }
     GraphBuildContext context;
-    context.phase = phase;
-    bool reported = false;
+    context.meterBranch = phase == WorkPhase::Visual;
     PlaybackGraph graph;
     RenderTimes times[2];
     int current = 0;
-    if (!graph.BuildPlaybackGraph(side[0], context, reported)) {
+    if (!graph.BuildPlaybackGraph(side[0], context).usable) {
         state.SkipWithError("the first file does not build");
         return;
     }
@@ -120,7 +119,7 @@ void FileToFileGap(benchmark::State& state, const char* extension, const QByteAr
                     replayed += std::min<std::int64_t>(before.lastEnd, Now()) - before.first;
                 stop += Now() - at;
                 at = Now();
-                built = graph.BuildPlaybackGraph(side[next], context, reported);
+                built = graph.BuildPlaybackGraph(side[next], context).usable;
                 build += Now() - at;
                 if (built) {
                     Watch(graph, after);

@@ -66,10 +66,9 @@ int PlayChain(const QString& path, int pitch) {
     QCoreApplication app(argc, argv);
     PlaybackGraph graph;
     GraphBuildContext context;
-    context.phase = WorkPhase::Visual;
+    context.meterBranch = true;
     context.equalizer.gain = 6;
-    bool reported = false;
-    if (!graph.BuildPlaybackGraph(path, context, reported))
+    if (!graph.BuildPlaybackGraph(path, context).usable)
         return 1;
     graph.SetRate(std::pow(2.0, pitch / 1000.0));
     graph.SetChannelMode(1); // every frame rewritten

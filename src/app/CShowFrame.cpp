@@ -4,6 +4,8 @@
 
 #include <QCloseEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QRegion>
 
 namespace reelhouse {
 
@@ -13,10 +15,7 @@ CShowFrame::CShowFrame(QWidget* parent) : QWidget(parent, Qt::Window) {
     // The video sink draws straight into this widget's own native window.
     setAttribute(Qt::WA_NativeWindow);
     setAttribute(Qt::WA_DontCreateNativeAncestors);
-    setAutoFillBackground(true);
-    QPalette black = palette();
-    black.setColor(QPalette::Window, Qt::black);
-    setPalette(black);
+    setAttribute(Qt::WA_OpaquePaintEvent);
     resize(kClientSize);
 }
 
@@ -42,6 +41,17 @@ void CShowFrame::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (graph_ && !isMinimized())
         graph_->FitVideo(width(), height());
+}
+
+void CShowFrame::paintEvent(QPaintEvent*) {
+    QRegion outside(rect());
+    if (graph_) {
+        graph_->ExposeVideo();
+        outside -= QRegion(graph_->videoRectangle());
+    }
+    QPainter painter(this);
+    for (const QRect& area : outside)
+        painter.fillRect(area, Qt::black);
 }
 
 // Closing the video window only hides it; the graph shows it again for the next video.

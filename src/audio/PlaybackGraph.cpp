@@ -4,13 +4,10 @@
 #include "audio/PeakingEqualizer.h"
 #include "audio/SampleGrabber.h"
 #include "platform/Paths.h"
-#include "platform/Seams.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
-#include <QPainter>
-#include <QRegion>
 #include <algorithm>
 #include <atomic>
 #include <functional>
@@ -26,34 +23,6 @@ constexpr GstClockTime kPrerollTimeout = 20 * GST_SECOND;
 constexpr int kDurationTimeoutMs = 2000;
 constexpr GstClockTime kSeekTimeout = 5 * GST_SECOND;
 constexpr GstClockTime kNanosecondsPerMediaUnit = 100;
-
-// The messages of a build that cannot go on, by kind (WAV, AC3, MP3, WV).
-const char* const kParserMissing[4] = {
-    "WaveParser filterが登録されていません．",
-    "AC3Filterもffdshow Audio "
-    "Decoderも登録されていません．wavではなくac3を読み込むならば、AC3Filterまたはffdshowのどちらか"
-    "が必要です．",
-    "MP3Parser filter (mpg123dsf) もffdshow Audio "
-    "Decoderも登録されていません．wavではなくmp3を読み込むならば、mpg123dsfまたはffdshowのどちらか"
-    "が必要です．",
-    "WavPack Audio Splitterが登録されていません．wavではなくwv(WavPack)を読み込むならば、WavPack "
-    "Audio SplitterとWavPack Audio Decoderが必要です．",
-};
-const char* const kSecondDecoderMissing[4] = {
-    nullptr,
-    nullptr,
-    "mpg123 filter (mpg123dsf) が登録されていません．",
-    "WavPack Audio Decoderが登録されていません．",
-};
-const char* const kSourceMissing[4] = {
-    "目的のwavファイルが存在しないなどの理由で読み込めません．",
-    "ファイルが読み込めません。目的のac3ファイルが存在しないか、AC3File source "
-    "filterがインストールされていないか、インストールされていてもac3ファイルのパスに日本語が混ざっ"
-    "ていることが考えられます．",
-    "目的のmp3ファイルが存在しないなどの理由で読み込めません．",
-    "目的のwvファイルが存在しないなどの理由で読み込めないか、または、読み込んだwvファイルに合うsour"
-    "ce filterが見つからず拒まれました．",
-};
 
 const char* const kVideoExtensions[] = {
     "AVI", "WMV", "MPEG", "MPG", "VOB",  "FLV", "MP4", "WEBM", "MKV", "DIVX", "ASF", "MPE", "M1V",
@@ -245,6 +214,16 @@ GstElement* MakeAudioRenderer(bool queued, GstElement** gain) {
     return renderer;
 }
 
+// autoaudiosink puts a silent sink of this name in place when no output device can be opened
+// (no sound server, no sound card): the graph then runs on its clock and nothing is heard.
+bool PlaysIntoNothing(GstElement* renderer) {
+    GstElement* fallback = gst_bin_get_by_name(GST_BIN(renderer), "fake-audio-sink");
+    if (!fallback)
+        return false;
+    gst_object_unref(fallback);
+    return true;
+}
+
 GstElement* MakeVideoRenderer() {
     GstElement* sink = MakeBinFromDescription(
         DescriptionFromEnvironment("REELHOUSE_VIDEO_SINK", "autovideosink"), "sink");
@@ -310,6 +289,7 @@ struct PlaybackGraph::Impl {
     EqualizerSettings equalizerSettings;
 
     bool usable = false;
+    bool audioOutputMissing = false;
     bool channelFilterPresent = false;
     int fileKind = -1;
     bool pcmMeterFlag = false;
@@ -319,9 +299,8 @@ struct PlaybackGraph::Impl {
     // place would only bring back the buffer already waiting at the sink.
     std::optional<MediaTime> settledAt;
 
-    bool build(const QString& nativePath, const GraphBuildContext& context,
-               bool& loadErrorReported);
-    bool buildFileChain(AudioFileKind kind, const QString& nativePath, bool& loadErrorReported);
+    GraphBuildResult build(const QString& nativePath, const GraphBuildContext& context);
+    bool buildFileChain(AudioFileKind kind, const QString& nativePath, GraphProblem& problem);
     bool buildAutomatic(const QString& nativePath);
     GstElement* finishAudio(GstElement* last);
     bool preroll();
@@ -356,14 +335,15 @@ struct PlaybackGraph::Impl {
     void linkVideoPad(GstPad* pad);
 };
 
-bool PlaybackGraph::Impl::build(const QString& nativePath, const GraphBuildContext& context,
-                                bool& loadErrorReported) {
+GraphBuildResult PlaybackGraph::Impl::build(const QString& nativePath,
+                                            const GraphBuildContext& context) {
+    GraphBuildResult result;
     usable = false;
     pcmMeterFlag = false;
     const QString storedPath = StoredPath(nativePath);
     const AudioFileKind kind = AudioFileKindOf(storedPath);
     fileKind = int(kind);
-    visual = context.phase == WorkPhase::Visual;
+    visual = context.meterBranch;
     equalizerSettings = context.equalizer;
     windowHandle = context.videoWindow ? guintptr(context.videoWindow->videoWindowId()) : 0;
     EnsureGStreamer();
@@ -375,12 +355,16 @@ bool PlaybackGraph::Impl::build(const QString& nativePath, const GraphBuildConte
 
     const bool built = kind == AudioFileKind::Other
                            ? buildAutomatic(nativePath)
-                           : buildFileChain(kind, nativePath, loadErrorReported);
+                           : buildFileChain(kind, nativePath, result.problem);
     if (!built || !preroll()) {
         gst_element_set_state(pipeline, GST_STATE_NULL);
-        return false;
+        return result;
     }
     usable = true;
+    {
+        std::lock_guard lock(dynamicLinking);
+        audioOutputMissing = renderer && PlaysIntoNothing(renderer);
+    }
     logicalState = TransportState::Stopped;
     lastPosition = 0;
     settledAt = 0;
@@ -391,11 +375,12 @@ bool PlaybackGraph::Impl::build(const QString& nativePath, const GraphBuildConte
         context.videoWindow->setVideoShown(false);
     }
     readMeterFormat(context.vuSource);
-    return true;
+    result.usable = true;
+    return result;
 }
 
 bool PlaybackGraph::Impl::buildFileChain(AudioFileKind kind, const QString& nativePath,
-                                         bool& loadErrorReported) {
+                                         GraphProblem& problem) {
     GstBin* graph = GST_BIN(pipeline);
     const int k = int(kind);
     channelFilterPresent = false;
@@ -409,8 +394,7 @@ bool PlaybackGraph::Impl::buildFileChain(AudioFileKind kind, const QString& nati
     bool fallback = false;
     GstElement* created = MakeParser(kind, fallback);
     if (!created) {
-        ShowMessage(QString::fromUtf8(kParserMissing[k]), MessageIcon::Warning);
-        loadErrorReported = true;
+        problem = GraphProblem::ParserMissing;
         return false;
     }
     if (!(parser = AddTo(graph, created)))
@@ -420,10 +404,8 @@ bool PlaybackGraph::Impl::buildFileChain(AudioFileKind kind, const QString& nati
         kind == AudioFileKind::WavPack || (kind == AudioFileKind::Mp3 && !fallback);
     if (wantsSecond) {
         secondDecoder = AddTo(graph, MakeSecondDecoder(kind));
-        if (!secondDecoder) {
-            ShowMessage(QString::fromUtf8(kSecondDecoderMissing[k]), MessageIcon::Warning);
-            loadErrorReported = true;
-        }
+        if (!secondDecoder)
+            problem = GraphProblem::SecondDecoderMissing;
     }
     if (kind != AudioFileKind::Ac3) {
         equalizer = AddTo(graph, MakeElement(kEqualizerFactory, "ParametricEq"));
@@ -437,8 +419,7 @@ bool PlaybackGraph::Impl::buildFileChain(AudioFileKind kind, const QString& nati
                  ? AddTo(graph, MakeElement("filesrc", "SourceAudio"))
                  : nullptr;
     if (!source) {
-        ShowMessage(QString::fromUtf8(kSourceMissing[k]), MessageIcon::Warning);
-        loadErrorReported = true;
+        problem = GraphProblem::SourceMissing;
         return false;
     }
     g_object_set(source, "location", QFile::encodeName(nativePath).constData(), nullptr);
@@ -625,8 +606,10 @@ GstBusSyncReply PlaybackGraph::Impl::OnBusMessage(GstBus*, GstMessage* message, 
     case GST_MESSAGE_ERROR: {
         GError* error = nullptr;
         gst_message_parse_error(message, &error, nullptr);
-        g_warning("playback graph: %s", error ? error->message : "error");
+        const QString detail = QString::fromUtf8(error ? error->message : "error");
         g_clear_error(&error);
+        QMetaObject::invokeMethod(self->owner, "deliverError", Qt::QueuedConnection,
+                                  Q_ARG(quint64, self->generation.load()), Q_ARG(QString, detail));
         break;
     }
     default:
@@ -660,6 +643,7 @@ void PlaybackGraph::Impl::release() {
     speed = tee = grabber = renderer = gain = videoRenderer = nullptr;
     videoRect = QRect();
     usable = false;
+    audioOutputMissing = false;
     channelFilterPresent = false;
     logicalState = TransportState::Stopped;
     lastPosition = 0;
@@ -674,20 +658,29 @@ PlaybackGraph::~PlaybackGraph() {
     impl_->release();
 }
 
-bool PlaybackGraph::BuildPlaybackGraph(const QString& nativePath, const GraphBuildContext& context,
-                                       bool& loadErrorReported) {
+GraphBuildResult PlaybackGraph::BuildPlaybackGraph(const QString& nativePath,
+                                                   const GraphBuildContext& context) {
     impl_->release();
-    return impl_->build(nativePath, context, loadErrorReported);
+    return impl_->build(nativePath, context);
 }
 
 void PlaybackGraph::ReleasePlaybackGraph() {
     impl_->release();
 }
 
-// An end of stream of a graph released since is not delivered.
+// An end of stream or an error of a graph released since is not delivered.
 void PlaybackGraph::deliverEndOfStream(quint64 generation) {
     if (impl_->generation.load() == generation && impl_->usable)
         emit endOfStream();
+}
+
+void PlaybackGraph::deliverError(quint64 generation, const QString& detail) {
+    if (impl_->generation.load() == generation && impl_->usable)
+        emit playbackError(detail);
+}
+
+quint64 PlaybackGraph::generation() const {
+    return impl_->generation.load();
 }
 
 bool PlaybackGraph::usable() const {
@@ -712,6 +705,10 @@ bool PlaybackGraph::hasGrabber() const {
 
 bool PlaybackGraph::meterCallbackAttached() const {
     return impl_->grabber && impl_->tap.attached.load();
+}
+
+bool PlaybackGraph::audioOutputMissing() const {
+    return impl_->audioOutputMissing;
 }
 
 bool PlaybackGraph::hasVideoRenderer() const {
@@ -865,19 +862,15 @@ void PlaybackGraph::FitVideo(int width, int height) {
     }
 }
 
-void PlaybackGraph::PaintVideoWindow(QPainter& painter, const QRect& clientArea) {
-    QRegion outside(clientArea);
-    if (impl_->videoRenderer) {
-        GstElement* overlay =
-            gst_bin_get_by_interface(GST_BIN(impl_->videoRenderer), GST_TYPE_VIDEO_OVERLAY);
-        if (overlay) {
-            gst_video_overlay_expose(GST_VIDEO_OVERLAY(overlay));
-            gst_object_unref(overlay);
-        }
-        outside -= QRegion(impl_->videoRect);
+void PlaybackGraph::ExposeVideo() {
+    if (!impl_->videoRenderer)
+        return;
+    GstElement* overlay =
+        gst_bin_get_by_interface(GST_BIN(impl_->videoRenderer), GST_TYPE_VIDEO_OVERLAY);
+    if (overlay) {
+        gst_video_overlay_expose(GST_VIDEO_OVERLAY(overlay));
+        gst_object_unref(overlay);
     }
-    for (const QRect& rect : outside)
-        painter.fillRect(rect, Qt::black);
 }
 
 QRect PlaybackGraph::videoRectangle() const {

@@ -14,7 +14,6 @@
 #include <QtGui/qwindowdefs.h>
 #include <memory>
 
-class QPainter;
 struct _GstElement;
 
 namespace reelhouse {
@@ -39,10 +38,25 @@ struct EqualizerSettings {
 };
 
 struct GraphBuildContext {
-    WorkPhase phase = WorkPhase::PitchAdjust;
+    // The tee and the sample grabber that feed the deck's VU meters.
+    bool meterBranch = false;
     VuSource vuSource = VuSource::Playback;
     VideoWindow* videoWindow = nullptr; // may be null (no video shown)
     EqualizerSettings equalizer;
+};
+
+// Why a build could not make the graph it was asked for. A missing second decoder does not end
+// the build by itself.
+enum class GraphProblem {
+    None,
+    ParserMissing,        // no parser (or decoder) for the file's kind
+    SecondDecoderMissing, // MP3 or WavPack: the decoder after the parser
+    SourceMissing,        // the file does not exist or cannot be read
+};
+
+struct GraphBuildResult {
+    bool usable = false;
+    GraphProblem problem = GraphProblem::None;
 };
 
 class PlaybackGraph : public QObject {
@@ -51,10 +65,9 @@ public:
     PlaybackGraph();
     ~PlaybackGraph() override;
 
-    // Builds the graph for a native path; returns the usable flag. Sets loadErrorReported when
-    // it has shown a message of its own. The graph is left prerolled and stopped at 0.
-    bool BuildPlaybackGraph(const QString& nativePath, const GraphBuildContext& context,
-                            bool& loadErrorReported);
+    // Builds the graph for a native path. The graph is left prerolled and stopped at 0.
+    GraphBuildResult BuildPlaybackGraph(const QString& nativePath,
+                                        const GraphBuildContext& context);
     void ReleasePlaybackGraph();
 
     bool usable() const;
@@ -64,6 +77,10 @@ public:
     bool hasGrabber() const;
     bool meterCallbackAttached() const;
     bool hasVideoRenderer() const;
+    // No audio output could be opened: the graph plays on its clock, silently.
+    bool audioOutputMissing() const;
+    // Changes with every build and release.
+    quint64 generation() const;
 
     TransportState QueryTransportState() const;
     // Flushing, accurate; returns once the graph has settled at the new position.
@@ -87,18 +104,23 @@ public:
     // Puts each element's name and a line feed in front of text (reverse enumeration order).
     QString ListGraphFilterNames(const QString& text) const;
     void FitVideo(int width, int height);
-    // Repaints the video into the window and paints the client area outside the video black
-    // (all of it when there is no video).
-    void PaintVideoWindow(QPainter& painter, const QRect& clientArea);
+    // Asks the video sink to draw the current frame into the window again.
+    void ExposeVideo();
+    // Where the video is drawn in the window; empty when there is no video.
     QRect videoRectangle() const;
 
     friend _GstElement* PipelineOf(const PlaybackGraph& graph);
 
 signals:
+    // Both arrive on the UI thread, and only from the graph that is current then.
     void endOfStream();
+    // Playing could not go on (the file went away or was cut, the output device was lost);
+    // detail is GStreamer's own text, for the log.
+    void playbackError(const QString& detail);
 
 private:
     Q_INVOKABLE void deliverEndOfStream(quint64 generation);
+    Q_INVOKABLE void deliverError(quint64 generation, const QString& detail);
 
     struct Impl;
     std::unique_ptr<Impl> impl_;

@@ -23,6 +23,11 @@ const QString kGraphFailureMessage = QStringLiteral(
     "対応していない場合が考えられます．\nこのソフトでは24bit以上のwavファイルも対応していません．"
     "\n\nファイルが存在しない場合は、本ソフトを再起動しメニューから[インデックス]－[エラーチェック]"
     "を選ぶと詳細が出ます．");
+const QString kCommandFileUnreadableMessage = QStringLiteral(
+    "コマンドファイル %1 が読み込めなかったので、このオーディオファイルはコマンドなしで再生します．"
+    "ファイルが壊れているか、ほかのプログラムが使用中の可能性があります．このコマンドファイルは上書"
+    "き"
+    "しません．");
 const QString kStartupSideMessage = QStringLiteral(
     "起動コマンドのカセット面指定に誤りがあります．A面でもB面でもない値が指定されています．");
 const QString kStartupCommandMessage = QStringLiteral("起動コマンドの記述に誤りがあります．");
@@ -35,6 +40,34 @@ const QString kStartupPositionMessage = QStringLiteral(
     "されています．リンク作成後にリンク先カセットファイルが変更された可能性もあります．");
 
 namespace {
+
+// What a build of the playback graph that met a problem says, by kind (WAV, AC3, MP3, WV).
+const char* const kParserMissing[4] = {
+    "WaveParser filterが登録されていません．",
+    "AC3Filterもffdshow Audio "
+    "Decoderも登録されていません．wavではなくac3を読み込むならば、AC3Filterまたはffdshowのどちらか"
+    "が必要です．",
+    "MP3Parser filter (mpg123dsf) もffdshow Audio "
+    "Decoderも登録されていません．wavではなくmp3を読み込むならば、mpg123dsfまたはffdshowのどちらか"
+    "が必要です．",
+    "WavPack Audio Splitterが登録されていません．wavではなくwv(WavPack)を読み込むならば、WavPack "
+    "Audio SplitterとWavPack Audio Decoderが必要です．",
+};
+const char* const kSecondDecoderMissing[4] = {
+    nullptr,
+    nullptr,
+    "mpg123 filter (mpg123dsf) が登録されていません．",
+    "WavPack Audio Decoderが登録されていません．",
+};
+const char* const kSourceMissing[4] = {
+    "目的のwavファイルが存在しないなどの理由で読み込めません．",
+    "ファイルが読み込めません。目的のac3ファイルが存在しないか、AC3File source "
+    "filterがインストールされていないか、インストールされていてもac3ファイルのパスに日本語が混ざっ"
+    "ていることが考えられます．",
+    "目的のmp3ファイルが存在しないなどの理由で読み込めません．",
+    "目的のwvファイルが存在しないなどの理由で読み込めないか、または、読み込んだwvファイルに合うsour"
+    "ce filterが見つからず拒まれました．",
+};
 
 // Shows the wait cursor for as long as it lives.
 class WaitCursor {
@@ -72,6 +105,24 @@ template <typename Write> bool Rewrite(LockedFile& file, Write write) {
 }
 
 } // namespace
+
+QString GraphProblemMessage(GraphProblem problem, AudioFileKind kind) {
+    const int k = int(kind);
+    if (k < 0 || k > 3) {
+        return QString();
+    }
+    switch (problem) {
+    case GraphProblem::None:
+        break;
+    case GraphProblem::ParserMissing:
+        return QString::fromUtf8(kParserMissing[k]);
+    case GraphProblem::SecondDecoderMissing:
+        return QString::fromUtf8(kSecondDecoderMissing[k]);
+    case GraphProblem::SourceMissing:
+        return QString::fromUtf8(kSourceMissing[k]);
+    }
+    return QString();
+}
 
 QString LoadedState::currentAudioPath() const {
     if (currentSide < 0 || currentSide > 1) {
@@ -232,17 +283,7 @@ bool CassetteLoader::LoadAudioFile() {
         }
     }
 
-    GraphBuildContext context;
-    context.phase = state_.phase;
-    context.vuSource = state_.settings.vuSource;
-    context.videoWindow = state_.videoWindow;
-    context.equalizer = state_.settings.equalizer;
-    ++state_.graphGeneration;
-    if (!state_.graph.BuildPlaybackGraph(NativePath(resolved), context, state_.loadErrorReported)) {
-        if (!state_.loadErrorReported) {
-            ShowMessage(kGraphFailureMessage);
-        }
-        state_.loadErrorReported = true;
+    if (!BuildGraph(resolved, kind)) {
         return false;
     }
     state_.workLoaded = true;
@@ -254,6 +295,29 @@ bool CassetteLoader::LoadAudioFile() {
     transport_->SetEnd(state_.end);
 
     return ReadIndexFile(CurrentIndexFilePath(), state_.phase);
+}
+
+bool CassetteLoader::BuildGraph(const QString& resolvedPath, AudioFileKind kind) {
+    GraphBuildContext context;
+    context.meterBranch = state_.phase == WorkPhase::Visual;
+    context.vuSource = state_.settings.vuSource;
+    context.videoWindow = state_.videoWindow;
+    context.equalizer = state_.settings.equalizer;
+    const GraphBuildResult built =
+        state_.graph.BuildPlaybackGraph(NativePath(resolvedPath), context);
+    // A problem the build names is told even when it goes on without the missing part.
+    const QString problem = GraphProblemMessage(built.problem, kind);
+    if (!problem.isEmpty()) {
+        ShowMessage(problem, MessageIcon::Warning);
+        state_.loadErrorReported = true;
+    }
+    if (!built.usable) {
+        if (!state_.loadErrorReported) {
+            ShowMessage(kGraphFailureMessage);
+        }
+        state_.loadErrorReported = true;
+    }
+    return built.usable;
 }
 
 QString CassetteLoader::CurrentCommandFilePath() const {
@@ -372,22 +436,43 @@ bool CassetteLoader::WriteIndexFile(const QString& path) {
 }
 
 bool CassetteLoader::ReadCommandFile(const QString& path, WorkPhase phase) {
-    if (OpenInPhaseMode(state_.commandFile, path, phase) != PhaseOpen::Opened) {
+    state_.commandFileUnusable = false;
+    const PhaseOpen opened = OpenInPhaseMode(state_.commandFile, path, phase);
+    if (opened == PhaseOpen::Missing) {
         return false;
     }
     CommandFileData data;
-    const bool read = ReadCommandFileData(state_.commandFile.device(), data);
+    if (opened == PhaseOpen::Failed || !ReadCommandFileData(state_.commandFile.device(), data)) {
+        // Nothing of a file that could not be read in full is applied, and it is never written
+        // over: what it holds may be years of corrections.
+        state_.commandFile.close();
+        state_.commandFileUnusable = true;
+        TellUnreadableCommandFile(path);
+        return false;
+    }
     state_.beginning = data.beginning;
     state_.end = data.end;
     for (const TimedCommand& command : data.commands) {
         state_.commands.append(command);
         views_.commands.insertCommandRow(int(state_.commands.size()) - 1, command);
     }
-    return read;
+    return true;
+}
+
+void CassetteLoader::TellUnreadableCommandFile(const QString& path) {
+    if (unreadableCommandFilesTold_.contains(path)) {
+        return;
+    }
+    unreadableCommandFilesTold_.insert(path);
+    ShowMessage(kCommandFileUnreadableMessage.arg(NativePath(path)));
 }
 
 bool CassetteLoader::WriteCommandFile(const QString& path) {
     if (state_.loadErrorReported) {
+        return true;
+    }
+    if (state_.commandFileUnusable) {
+        FreeCommandList();
         return true;
     }
     LockedFile& file = state_.commandFile;
@@ -445,7 +530,6 @@ void CassetteLoader::DiscardWork() {
 
 void CassetteLoader::ReleaseGraph() {
     state_.graph.ReleasePlaybackGraph();
-    ++state_.graphGeneration;
 }
 
 bool CassetteLoader::Fail(const QString& message) {

@@ -13,6 +13,7 @@
 #include "session/SessionViews.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <optional>
 
@@ -26,10 +27,14 @@ enum class ReverseMode : int { AB = 0, AToB = 1, Cont = 2 };
 extern const QString kLoadFailureMessage;
 extern const QString kWriteFailureMessage;
 extern const QString kGraphFailureMessage;
+extern const QString kCommandFileUnreadableMessage;
 extern const QString kStartupSideMessage;
 extern const QString kStartupCommandMessage;
 extern const QString kStartupAudioFileMessage;
 extern const QString kStartupPositionMessage;
+
+// The message that tells the user of a problem the graph's build named; empty for none.
+QString GraphProblemMessage(GraphProblem problem, AudioFileKind kind);
 
 // The settings values the loaded state works with (section initialize and the graph's
 // context); the application fills them from its settings.
@@ -53,6 +58,9 @@ struct LoadedState {
     std::int32_t end = -1;       // tenths
     QList<TimedCommand> commands;
     LockedFile commandFile;
+    // The command file could not be opened or read: it plays without commands, is never
+    // written, and no command is recorded for it.
+    bool commandFileUnusable = false;
 
     QList<IndexItem> index;
     bool indexModified = false;
@@ -68,7 +76,6 @@ struct LoadedState {
     bool workLoaded = false;
 
     PlaybackGraph graph;
-    int graphGeneration = 0; // counts builds and releases, to tell a late end of stream apart
     VideoWindow* videoWindow = nullptr;
 
     EngineSettings settings;
@@ -124,6 +131,8 @@ public:
 
 private:
     bool ReadCassette();
+    // Builds the current audio file's graph; a failure is told here, once.
+    bool BuildGraph(const QString& resolvedPath, AudioFileKind kind);
     bool LoadStartingSide(const QString* command);
     bool ApplyStartupPosition(const QString& command);
     bool SaveWorkOfPhase();
@@ -132,10 +141,13 @@ private:
     void DiscardWork();
     void ShowCassette();
     bool Fail(const QString& message);
+    // Tells once per run that a command file cannot be used.
+    void TellUnreadableCommandFile(const QString& path);
 
     LoadedState& state_;
     SessionViews views_;
     Transport* transport_ = nullptr;
+    QSet<QString> unreadableCommandFilesTold_;
 };
 
 } // namespace reelhouse

@@ -12,6 +12,20 @@ namespace reelhouse {
 
 const QString kBeginningAfterEndMessage = QStringLiteral(
     "ただいまユーザー様により設定された再生開始タイムは、再生終了タイム以降になっています．");
+const QString kPlaybackErrorMessage =
+    QStringLiteral("再生中にエラーが生じたので、再生を止めました．音声ファイルが移動・削除されたり"
+                   "途中で切れていたり、"
+                   "音声の出力先が使えなくなったりした可能性があります．これまでに記録した内容はそ"
+                   "のまま残っています．");
+const QString kCommandsNotRecordedMessage =
+    QStringLiteral("このオーディオファイルのコマンドファイルが読み込めなかったので、コマンド、再生"
+                   "開始タイム、再生終了"
+                   "タイムは記録できません．コマンドファイルを直すか別の場所へ移してから、カセット"
+                   "ファイルを読み込み"
+                   "直してください．");
+const QString kNoAudioOutputMessage = QStringLiteral(
+    "音声の出力先（サウンドサーバーまたはサウンドデバイス）が開けないので、音は出ません．再生位置は"
+    "進むので、インデックスの作成などはそのまま行えます．");
 const QString kEndBeforeBeginningMessage = QStringLiteral(
     "ただいまユーザー様により設定された再生終了タイムは、再生開始タイム以前になっています．");
 
@@ -62,19 +76,11 @@ Transport::Transport(LoadedState& state, const SessionViews& views, CassetteLoad
     timer_.setTimerType(Qt::PreciseTimer);
     timer_.setInterval(kTickMilliseconds);
     QObject::connect(&timer_, &QTimer::timeout, [this] { OnTransportTick(); });
-    // The end of stream is handled later, as a posted message would be, and only when the graph
-    // that reported it is still the current one.
-    QObject::connect(&state_.graph, &PlaybackGraph::endOfStream, &timer_, [this] {
-        const int generation = state_.graphGeneration;
-        QMetaObject::invokeMethod(
-            &timer_,
-            [this, generation] {
-                if (generation == state_.graphGeneration) {
-                    OnGraphComplete();
-                }
-            },
-            Qt::QueuedConnection);
-    });
+    // The graph delivers both later on the UI thread, as posted messages, and only its own.
+    QObject::connect(&state_.graph, &PlaybackGraph::endOfStream, &timer_,
+                     [this] { OnGraphComplete(); });
+    QObject::connect(&state_.graph, &PlaybackGraph::playbackError, &timer_,
+                     [this](const QString& detail) { OnPlaybackError(detail); });
 }
 
 Transport::~Transport() {
@@ -110,6 +116,10 @@ void Transport::Play() {
     graph.Run();
     ClearPeaks();
     StartTimer();
+    if (graph.audioOutputMissing() && !silenceTold_) {
+        silenceTold_ = true;
+        ShowMessage(kNoAudioOutputMessage);
+    }
     views_.frame.raiseVideoWindow();
 }
 
@@ -277,6 +287,9 @@ void Transport::WriteBeginning() {
     if (!GraphReadable()) {
         return;
     }
+    if (!CommandsRecordable()) {
+        return;
+    }
     const int value = views_.transport.timeValue();
     if (value < state_.end) {
         SetBeginning(value, false);
@@ -289,6 +302,9 @@ void Transport::WriteEnd() {
     if (!GraphReadable()) {
         return;
     }
+    if (!CommandsRecordable()) {
+        return;
+    }
     const int value = views_.transport.timeValue();
     if (state_.beginning < value) {
         SetEnd(value);
@@ -298,15 +314,23 @@ void Transport::WriteEnd() {
 }
 
 void Transport::ResetBeginning() {
-    if (GraphReadable()) {
+    if (GraphReadable() && CommandsRecordable()) {
         SetBeginning(0, false);
     }
 }
 
 void Transport::ResetEnd() {
-    if (GraphReadable()) {
+    if (GraphReadable() && CommandsRecordable()) {
         SetEnd(ToTenths(state_.graph.Duration()));
     }
+}
+
+bool Transport::CommandsRecordable() {
+    if (!state_.commandFileUnusable) {
+        return true;
+    }
+    ShowMessage(kCommandsNotRecordedMessage);
+    return false;
 }
 
 Transport::DueValues Transport::TakeDueCommands(MediaTime position) {
@@ -414,6 +438,18 @@ void Transport::OnGraphComplete() {
     EndOfFile(state_.graph.QueryTransportState());
 }
 
+void Transport::OnPlaybackError(const QString& detail) {
+    qWarning("playback stopped: %s", qUtf8Printable(detail));
+    const quint64 generation = state_.graph.generation();
+    Stop();
+    if (errorToldFor_ == generation) {
+        return;
+    }
+    errorToldFor_ = generation;
+    ShowMessage(kPlaybackErrorMessage);
+    EndOfPlayback(false);
+}
+
 void Transport::EndOfFile(TransportState before) {
     const int lastFile = int(state_.cassette.sides[state_.currentSide].audioFiles.size()) - 1;
     if (state_.currentAudioFile < lastFile) {
@@ -506,6 +542,9 @@ bool Transport::LoadAudioFileAt(int n) {
 
 void Transport::WriteTimedCommand(CommandFunction function, int value) {
     if (!GraphReadable()) {
+        return;
+    }
+    if (!CommandsRecordable()) {
         return;
     }
     const TimedCommand command{function, state_.graph.CurrentPosition(), value};

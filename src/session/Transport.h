@@ -51,6 +51,9 @@ inline constexpr int kResetVolumes[4] = {0, -300, -600, -900};
 
 extern const QString kBeginningAfterEndMessage;
 extern const QString kEndBeforeBeginningMessage;
+extern const QString kPlaybackErrorMessage;
+extern const QString kNoAudioOutputMessage;
+extern const QString kCommandsNotRecordedMessage;
 
 // The value mappings onto the graph.
 double RateForPitch(int pitch); // 2^(p/1000), in single precision
@@ -87,6 +90,9 @@ public:
     void SyncToPosition(MediaTime position);
     void OnTransportTick();
     void OnGraphComplete();
+    // The graph could not go on playing: the transport stops, nothing the user wrote is lost,
+    // and the user is told once for the graph.
+    void OnPlaybackError(const QString& detail);
 
     // Side buttons "A" (0) and "B" (1); the view does not call it while it restores the focus.
     bool SelectSide(int side);
@@ -145,6 +151,8 @@ private:
     void PauseStoppedVideo();
     void ShowSkipTarget(MediaTime target);
     bool GraphReadable() const { return state_.graphReadable(); }
+    // False, with a message, while the command file cannot be written.
+    bool CommandsRecordable();
     void ClearPeaks();
 
     LoadedState& state_;
@@ -155,6 +163,8 @@ private:
     bool tracking_ = false;
     int nextCommand_ = 0;
     int lastSliderTenths_ = 0;
+    std::optional<quint64> errorToldFor_; // the graph generation whose error was told
+    bool silenceTold_ = false;            // no audio output: told at the first PLAY only
 };
 
 } // namespace reelhouse

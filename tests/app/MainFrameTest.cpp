@@ -78,6 +78,7 @@ private slots:
     void shutdownRequestReportsFailure();
     void visualDataMenus();
     void videoWindowClickPlaysAndStops();
+    void videoWindowIsBlackWithoutVideo();
 };
 
 void MainFrameTest::menusCarryTheirCaptions() {
@@ -191,10 +192,10 @@ void MainFrameTest::indexCreationToPitchAdjustKeepsPlace() {
     const DemoCassette& demo = env.demo();
     RunningApp run(demo.path);
     AddItem(run, 5 * kSecond, "kept");
-    const int generation = run.state().graphGeneration;
+    const quint64 generation = run.state().graph.generation();
     run.frame().SwitchWorkPhase(WorkPhase::PitchAdjust);
     QCOMPARE(run.state().phase, WorkPhase::PitchAdjust);
-    QCOMPARE(run.state().graphGeneration, generation);
+    QCOMPARE(run.state().graph.generation(), generation);
     QCOMPARE(run.state().graph.CurrentPosition(), 5 * kSecond);
     QCOMPARE(run.controls().timeLabel->text(), QStringLiteral("0:00:05.0"));
     // The index was written on leaving, and both files stay held against other editors.
@@ -204,7 +205,7 @@ void MainFrameTest::indexCreationToPitchAdjustKeepsPlace() {
     QVERIFY(run.controls().commandsList->isVisible());
     // Back in index creation the editor offers its " NEW LINK " row again.
     run.frame().SwitchWorkPhase(WorkPhase::IndexCreation);
-    QCOMPARE(run.state().graphGeneration, generation);
+    QCOMPARE(run.state().graph.generation(), generation);
     QCOMPARE(run.controls().linksList->topLevelItemCount(), 1);
     QCOMPARE(run.controls().linksList->topLevelItem(0)->text(0), QStringLiteral(" NEW LINK "));
     QCOMPARE(run.controls().indexList->topLevelItemCount(), 1);
@@ -220,11 +221,11 @@ void MainFrameTest::playbackTestToIndexCreationReloadsAtSamePlace() {
     QTest::mouseClick(run.controls().skipForward[0], Qt::LeftButton);
     QCOMPARE(run.state().graph.CurrentPosition(), 10 * kSecond);
     QVERIFY(EditableByOthers(demo.indexFile("a2.wav")));
-    const int generation = run.state().graphGeneration;
+    const quint64 generation = run.state().graph.generation();
 
     run.frame().SwitchWorkPhase(WorkPhase::IndexCreation);
     QVERIFY(env.messages.shown.empty());
-    QVERIFY(run.state().graphGeneration != generation);
+    QVERIFY(run.state().graph.generation() != generation);
     QCOMPARE(run.state().currentSide, 0);
     QCOMPARE(run.state().currentAudioFile, 1);
     QCOMPARE(run.controls().audioFiles->currentRow(), 1);
@@ -460,6 +461,14 @@ void MainFrameTest::videoWindowClickPlaysAndStops() {
     QTest::mouseClick(&video, Qt::LeftButton);
     QTRY_VERIFY(run.state().graph.QueryTransportState() != TransportState::Playing);
     QVERIFY(!run.app().transport().timerRunning());
+}
+
+void MainFrameTest::videoWindowIsBlackWithoutVideo() {
+    CShowFrame video;
+    video.resize(100, 80);
+    const QImage image = video.grab().toImage();
+    QCOMPARE(image.pixelColor(50, 40), QColor(Qt::black));
+    QCOMPARE(image.pixelColor(99, 79), QColor(Qt::black));
 }
 
 QTEST_MAIN(MainFrameTest)

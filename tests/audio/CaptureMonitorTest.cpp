@@ -71,10 +71,9 @@ TEST_F(CaptureMonitorTest, MetersTheInputAndNeverPlaysItBack) {
     WriteSineWav(dir.filePath("mono8.wav"), wavFormat);
     PlaybackGraph playback;
     GraphBuildContext context;
-    context.phase = WorkPhase::Visual;
+    context.meterBranch = true;
     context.vuSource = VuSource::AudioInput;
-    bool reported = false;
-    ASSERT_TRUE(playback.BuildPlaybackGraph(dir.filePath("mono8.wav"), context, reported));
+    ASSERT_TRUE(playback.BuildPlaybackGraph(dir.filePath("mono8.wav"), context).usable);
     EXPECT_EQ(CurrentMeterFormat(), (MeterFormat{1, 8}));
     EXPECT_FALSE(playback.meterCallbackAttached());
     ThePeakLevels().clear();
@@ -103,9 +102,8 @@ TEST_F(CaptureMonitorTest, SwitchingTheVuSource) {
     EnvironmentOverride sink("REELHOUSE_AUDIO_SINK", "fakesink sync=true");
     PlaybackGraph playback;
     GraphBuildContext context;
-    context.phase = WorkPhase::Visual;
-    bool reported = false;
-    ASSERT_TRUE(playback.BuildPlaybackGraph(dir.filePath("tone.wav"), context, reported));
+    context.meterBranch = true;
+    ASSERT_TRUE(playback.BuildPlaybackGraph(dir.filePath("tone.wav"), context).usable);
     CaptureMonitorGraph capture;
     ASSERT_TRUE(capture.Build(VuSource::Playback));
     EXPECT_FALSE(capture.callbackAttached());

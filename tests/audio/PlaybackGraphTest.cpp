@@ -4,6 +4,8 @@
 #include "ScriptedSeams.h"
 #include "audio/GstSupport.h"
 #include "audio/LevelMeter.h"
+#include "platform/Paths.h"
+#include "session/CassetteLoading.h"
 
 #include <QImage>
 #include <QPainter>
@@ -69,13 +71,21 @@ protected:
         return {};
     }
 
-    bool Build(PlaybackGraph& graph, const QString& path, WorkPhase phase = WorkPhase::PitchAdjust,
+    bool Build(PlaybackGraph& graph, const QString& path, bool meterBranch = false,
                VideoWindow* window = nullptr) {
         GraphBuildContext context;
-        context.phase = phase;
+        context.meterBranch = meterBranch;
         context.videoWindow = window;
-        loadErrorReported = false;
-        return graph.BuildPlaybackGraph(path, context, loadErrorReported);
+        const GraphBuildResult result = graph.BuildPlaybackGraph(path, context);
+        problem = result.problem;
+        builtPath = path;
+        return result.usable;
+    }
+
+    // What the session tells the user of the last build's problem.
+    QStringList ProblemTexts() const {
+        const QString text = GraphProblemMessage(problem, AudioFileKindOf(StoredPath(builtPath)));
+        return text.isEmpty() ? QStringList() : QStringList{text};
     }
 
     static QString Chain(const PlaybackGraph& graph, const char* first = "SourceAudio") {
@@ -84,7 +94,8 @@ protected:
 
     QTemporaryDir dir;
     ScriptedMessages messages;
-    bool loadErrorReported = false;
+    GraphProblem problem = GraphProblem::None;
+    QString builtPath;
 };
 
 TEST_F(PlaybackGraphTest, WavChainsOutsideAndInsideTheVisualPhase) {
@@ -98,7 +109,7 @@ TEST_F(PlaybackGraphTest, WavChainsOutsideAndInsideTheVisualPhase) {
     EXPECT_EQ(graph.fileKind(), 0);
     EXPECT_TRUE(graph.channelFilterPresent());
 
-    ASSERT_TRUE(Build(graph, path, WorkPhase::Visual));
+    ASSERT_TRUE(Build(graph, path, true));
     EXPECT_EQ(Chain(graph), "SourceAudio → WaveParser → ParametricEq → Panswap → "
                             "InfTee → {Audio Renderer | Sample Grabber}");
     EXPECT_EQ(graph.ListGraphFilterNames(""), "Panswap\nInfTee\nWaveParser\nParametricEq\n"
@@ -146,7 +157,7 @@ TEST_F(PlaybackGraphTest, ChainsOfTheOtherKinds) {
         ASSERT_TRUE(graph.Run());
         ASSERT_TRUE(WaitUntil([&] { return ends == 1; }, 10000));
         EXPECT_NEAR(double(graph.CurrentPosition()), double(duration), 1e6) << c.path.toStdString();
-        ASSERT_TRUE(Build(graph, c.path, WorkPhase::Visual));
+        ASSERT_TRUE(Build(graph, c.path, true));
         EXPECT_TRUE(Chain(graph).endsWith("InfTee → {Audio Renderer | Sample Grabber}"))
             << Chain(graph).toStdString();
         // GStreamer's WavPack encoder writes 32-bit samples only, which the meter cannot read.
@@ -169,7 +180,7 @@ TEST_F(PlaybackGraphTest, WavFormatsAndTheMeterFlag) {
         wavFormat.seconds = 0.5;
         const QString path = Wav(QString("f%1x%2.WAV").arg(c.bits).arg(c.channels), wavFormat);
         PlaybackGraph graph;
-        ASSERT_TRUE(Build(graph, path, WorkPhase::Visual)) << c.bits << "x" << c.channels;
+        ASSERT_TRUE(Build(graph, path, true)) << c.bits << "x" << c.channels;
         EXPECT_EQ(graph.pcmMeterFlag(), c.pcm) << c.bits << "x" << c.channels;
         EXPECT_EQ(CurrentMeterFormat().channels, c.channels);
         EXPECT_EQ(graph.meterCallbackAttached(), c.pcm);
@@ -180,7 +191,7 @@ TEST_F(PlaybackGraphTest, WavFormatsAndTheMeterFlag) {
     SetCurrentMeterFormat({2, 16});
 }
 
-TEST_F(PlaybackGraphTest, MissingComponentsShowTheirMessages) {
+TEST_F(PlaybackGraphTest, MissingComponentsAreNamedWithTheirMessages) {
     const QString wav = Wav("tape.wav");
     const QString mp3 = Mp3(), wv = WavPack(), ac3 = Ac3();
     struct Case {
@@ -230,10 +241,8 @@ TEST_F(PlaybackGraphTest, MissingComponentsShowTheirMessages) {
         HiddenFactories hidden(c.hidden);
         PlaybackGraph graph;
         EXPECT_EQ(Build(graph, c.path), c.usable) << c.hidden.join(",").toStdString();
-        EXPECT_EQ(messages.texts(), c.messages) << c.hidden.join(",").toStdString();
-        EXPECT_EQ(loadErrorReported, !c.messages.isEmpty());
-        for (const RecordedMessage& m : messages.shown)
-            EXPECT_EQ(m.icon, MessageIcon::Warning);
+        EXPECT_EQ(ProblemTexts(), c.messages) << c.hidden.join(",").toStdString();
+        EXPECT_TRUE(messages.shown.empty()) << "the graph itself shows nothing";
         if (c.usable) {
             EXPECT_TRUE(graph.ListGraphFilterNames("").split('\n').contains(c.listed))
                 << graph.ListGraphFilterNames("").toStdString();
@@ -249,7 +258,7 @@ TEST_F(PlaybackGraphTest, MissingComponentsShowTheirMessages) {
     }
 }
 
-TEST_F(PlaybackGraphTest, MissingFileShowsTheKindsSourceMessage) {
+TEST_F(PlaybackGraphTest, MissingFileIsNamedWithTheKindsSourceMessage) {
     const std::pair<const char*, const char*> cases[] = {
         {"gone.wav", "目的のwavファイルが存在しないなどの理由で読み込めません．"},
         {"gone.ac3", "ファイルが読み込めません。目的のac3ファイルが存在しないか、AC3File source "
@@ -263,8 +272,9 @@ TEST_F(PlaybackGraphTest, MissingFileShowsTheKindsSourceMessage) {
         messages.shown.clear();
         PlaybackGraph graph;
         EXPECT_FALSE(Build(graph, Path(name)));
-        EXPECT_TRUE(loadErrorReported);
-        EXPECT_EQ(messages.texts(), QStringList{QString::fromUtf8(text)}) << name;
+        EXPECT_EQ(problem, GraphProblem::SourceMissing);
+        EXPECT_EQ(ProblemTexts(), QStringList{QString::fromUtf8(text)}) << name;
+        EXPECT_TRUE(messages.shown.empty());
         EXPECT_EQ(graph.QueryTransportState(), TransportState::None);
     }
 }
@@ -276,7 +286,7 @@ TEST_F(PlaybackGraphTest, BrokenFileFailsSilently) {
     broken.close();
     PlaybackGraph graph;
     EXPECT_FALSE(Build(graph, broken.fileName()));
-    EXPECT_FALSE(loadErrorReported);
+    EXPECT_EQ(problem, GraphProblem::None);
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_EQ(graph.QueryTransportState(), TransportState::None);
     EXPECT_EQ(graph.CurrentPosition(), 0);
@@ -289,7 +299,7 @@ TEST_F(PlaybackGraphTest, VideoAndOtherFilesRenderAutomatically) {
         GTEST_SKIP() << "no video or vorbis encoder to make a test video";
     FakeVideoWindow window;
     PlaybackGraph graph;
-    ASSERT_TRUE(Build(graph, video, WorkPhase::PitchAdjust, &window));
+    ASSERT_TRUE(Build(graph, video, false, &window));
     EXPECT_EQ(graph.fileKind(), 4);
     EXPECT_EQ(window.shown, std::optional<bool>(true));
     EXPECT_TRUE(graph.hasVideoRenderer());
@@ -299,7 +309,7 @@ TEST_F(PlaybackGraphTest, VideoAndOtherFilesRenderAutomatically) {
     EXPECT_EQ(names, (QStringList{"Audio Renderer", "VMR9"}))
         << "the source named after the path is left out";
 
-    ASSERT_TRUE(Build(graph, video, WorkPhase::Visual, &window));
+    ASSERT_TRUE(Build(graph, video, true, &window));
     names = graph.ListGraphFilterNames("").split('\n', Qt::SkipEmptyParts);
     names.sort();
     EXPECT_EQ(names, (QStringList{"Audio Renderer", "InfTee", "Sample Grabber", "VMR9"}));
@@ -308,28 +318,16 @@ TEST_F(PlaybackGraphTest, VideoAndOtherFilesRenderAutomatically) {
     // The same sound with an audio extension keeps the window hidden.
     const QString ogg = Encoded("music.ogg", "audioconvert ! vorbisenc ! oggmux");
     if (!ogg.isEmpty()) {
-        ASSERT_TRUE(Build(graph, ogg, WorkPhase::PitchAdjust, &window));
+        ASSERT_TRUE(Build(graph, ogg, false, &window));
         EXPECT_EQ(window.shown, std::optional<bool>(false));
         EXPECT_FALSE(graph.hasVideoRenderer());
         EXPECT_EQ(graph.ListGraphFilterNames(""), "Audio Renderer\n");
     }
     // A file without extension is kind 4 too.
     QFile::copy(video, Path("noextension"));
-    ASSERT_TRUE(Build(graph, Path("noextension"), WorkPhase::PitchAdjust, &window));
+    ASSERT_TRUE(Build(graph, Path("noextension"), false, &window));
     EXPECT_EQ(graph.fileKind(), 4);
     EXPECT_EQ(window.shown, std::optional<bool>(false));
-}
-
-TEST_F(PlaybackGraphTest, PaintVideoWindowFillsAroundTheVideo) {
-    PlaybackGraph graph;
-    QImage image(100, 80, QImage::Format_ARGB32);
-    image.fill(Qt::white);
-    {
-        QPainter painter(&image);
-        graph.PaintVideoWindow(painter, image.rect());
-    }
-    EXPECT_EQ(image.pixelColor(50, 40), QColor(Qt::black));
-    EXPECT_EQ(image.pixelColor(99, 79), QColor(Qt::black));
 }
 
 TEST_F(PlaybackGraphTest, TransportPrimitives) {
@@ -437,7 +435,7 @@ TEST_F(PlaybackGraphTest, MeterReadsThePlayedAudio) {
     wavFormat.amplitude = 0.25;
     const QString path = Wav("left.wav", wavFormat);
     PlaybackGraph graph;
-    ASSERT_TRUE(Build(graph, path, WorkPhase::Visual));
+    ASSERT_TRUE(Build(graph, path, true));
     ASSERT_TRUE(graph.meterCallbackAttached());
     ThePeakLevels().clear();
     ASSERT_TRUE(graph.Run());
@@ -463,7 +461,7 @@ TEST_F(PlaybackGraphTest, MeterAndChannelModeWhilePlaying) {
     const QString path = Wav("busy.wav", wavFormat);
     EnvironmentOverride sink("REELHOUSE_AUDIO_SINK", "fakesink sync=true");
     PlaybackGraph graph;
-    ASSERT_TRUE(Build(graph, path, WorkPhase::Visual));
+    ASSERT_TRUE(Build(graph, path, true));
     ASSERT_TRUE(graph.Run());
     long sum = 0;
     for (int i = 0; i < 60; ++i) {

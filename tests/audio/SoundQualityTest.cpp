@@ -42,9 +42,8 @@ protected:
                           const std::function<void(PlaybackGraph&)>& before = {},
                           const GraphBuildContext& context = {}) {
         EnvironmentOverride sink("REELHOUSE_AUDIO_SINK", CaptureSinkDescription(false, 0));
-        bool reported = false;
         CapturedAudio audio;
-        if (!graph.BuildPlaybackGraph(path, context, reported))
+        if (!graph.BuildPlaybackGraph(path, context).usable)
             return audio;
         if (before)
             before(graph);
@@ -63,9 +62,8 @@ protected:
                                  std::size_t& changedAt) {
         EnvironmentOverride sink("REELHOUSE_AUDIO_SINK", CaptureSinkDescription(false, 4));
         PlaybackGraph graph;
-        bool reported = false;
         CapturedAudio audio;
-        if (!graph.BuildPlaybackGraph(path, {}, reported) || !graph.Run())
+        if (!graph.BuildPlaybackGraph(path, {}).usable || !graph.Run())
             return audio;
         GstElement* capture = FindCaptureSink(PipelineOf(graph));
         while (audio.frames() < 22050 && PullInto(capture, audio, 5000)) {
@@ -106,8 +104,7 @@ TEST_F(SoundQualityTest, PitchChangeWhilePlayingLeavesNoBreak) {
     for (auto [from, to] : {std::pair{0, 263}, std::pair{263, 0}, std::pair{-300, 500}}) {
         EnvironmentOverride sink("REELHOUSE_AUDIO_SINK", CaptureSinkDescription(false, 4));
         PlaybackGraph graph;
-        bool reported = false;
-        ASSERT_TRUE(graph.BuildPlaybackGraph(path, {}, reported));
+        ASSERT_TRUE(graph.BuildPlaybackGraph(path, {}).usable);
         graph.SetRate(PitchRate(from));
         ASSERT_TRUE(graph.Run());
         GstElement* capture = FindCaptureSink(PipelineOf(graph));
@@ -145,8 +142,7 @@ TEST_F(SoundQualityTest, PositionStaysInFileTimeAtAnotherRate) {
     const QString path = Wav(wavFormat);
     EnvironmentOverride sink("REELHOUSE_AUDIO_SINK", "fakesink sync=true");
     PlaybackGraph graph;
-    bool reported = false;
-    ASSERT_TRUE(graph.BuildPlaybackGraph(path, {}, reported));
+    ASSERT_TRUE(graph.BuildPlaybackGraph(path, {}).usable);
     ASSERT_TRUE(graph.SetRate(1.2));
     QElapsedTimer clock;
     ASSERT_TRUE(graph.Run());
@@ -244,8 +240,7 @@ TEST_F(SoundQualityTest, VolumeChangeIsHeardWithinOneTick) {
     const QString path = Wav(wavFormat);
     EnvironmentOverride sink("REELHOUSE_AUDIO_SINK", CaptureSinkDescription(true, 0));
     PlaybackGraph graph;
-    bool reported = false;
-    ASSERT_TRUE(graph.BuildPlaybackGraph(path, {}, reported));
+    ASSERT_TRUE(graph.BuildPlaybackGraph(path, {}).usable);
     ASSERT_TRUE(graph.Run());
     MediaTime commandTime = 0;
     // The transport's tick applies a command when it finds the position at or past its time.
@@ -296,9 +291,9 @@ TEST_F(SoundQualityTest, ChannelModesInBothWavChains) {
         double right;
     } cases[] = {{0, 1, 0}, {1, 0.5, 0.5}, {2, 0, 1}, {3, 0.5, 0.5}, {7, 1, 0}};
     // Outside the visual phase, and through the whole chain with the tee and the meter.
-    for (const WorkPhase phase : {WorkPhase::PitchAdjust, WorkPhase::Visual}) {
+    for (const bool meterBranch : {false, true}) {
         GraphBuildContext context;
-        context.phase = phase;
+        context.meterBranch = meterBranch;
         for (const Case& c : cases) {
             PlaybackGraph graph;
             const CapturedAudio audio = PlayAll(
@@ -307,9 +302,9 @@ TEST_F(SoundQualityTest, ChannelModesInBothWavChains) {
             const SineFit left = FitSine(audio.channel(0, 4410, 22050), 1000.0 / 44100);
             const SineFit right = FitSine(audio.channel(1, 4410, 22050), 1000.0 / 44100);
             EXPECT_NEAR(left.amplitude, 0.5 * c.left, 0.001)
-                << "mode " << c.mode << " phase " << int(phase);
+                << "mode " << c.mode << " meter branch " << meterBranch;
             EXPECT_NEAR(right.amplitude, 0.5 * c.right, 0.001)
-                << "mode " << c.mode << " phase " << int(phase);
+                << "mode " << c.mode << " meter branch " << meterBranch;
         }
     }
 }
@@ -320,8 +315,7 @@ TEST_F(SoundQualityTest, ChannelModeChangesWhilePlaying) {
     wavFormat.frequencies = {1000, 0};
     EnvironmentOverride sink("REELHOUSE_AUDIO_SINK", CaptureSinkDescription(false, 4));
     PlaybackGraph graph;
-    bool reported = false;
-    ASSERT_TRUE(graph.BuildPlaybackGraph(Wav(wavFormat), {}, reported));
+    ASSERT_TRUE(graph.BuildPlaybackGraph(Wav(wavFormat), {}).usable);
     ASSERT_TRUE(graph.Run());
     GstElement* capture = FindCaptureSink(PipelineOf(graph));
     CapturedAudio audio;

@@ -1,6 +1,7 @@
 // Loading and saving the loaded cassette on real files and real playback graphs.
 #include "EngineFixture.h"
 #include "app/Settings.h"
+#include "cassette/Bytes.h"
 #include "cassette/CassetteReference.h"
 
 #include <QBuffer>
@@ -352,6 +353,80 @@ TEST_F(CassetteLoadingTest, AudioFileListStopsFillingWhenARowCannotBeAdded) {
     e.views.audioFileCapacity = 1;
     ASSERT_TRUE(e.load(folder.cassetteStored()));
     EXPECT_EQ(e.views.audioFileNames, QStringList{"a0.wav"});
+}
+
+} // namespace
+} // namespace reelhouse::testing
+
+namespace reelhouse::testing {
+namespace {
+
+// A command file whose second record has a function length of 8: the reader stops there.
+QByteArray DamagedCommandFile() {
+    Bytes file;
+    file.byte(1).i32(4).i32(5).i32(4).i32(15);
+    file.i32(4).i32(int(CommandFunction::Volume)).i32(8).i64(Seconds(0.5)).i32(4).i32(-900);
+    file.i32(8).i64(int(CommandFunction::Pitch)).i32(8).i64(Seconds(1.0)).i32(4).i32(100);
+    file.i32(4).i32(0).i32(8).i64(0);
+    return file.data;
+}
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class UnusableCommandFileTest : public CassetteLoadingTest {};
+
+TEST_F(UnusableCommandFileTest, ARejectedFileIsNeitherAppliedNorWrittenOver) {
+    const QString path = folder.commandNative("a0.wav");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(DamagedCommandFile());
+    }
+    const QByteArray before = ReadAll(path);
+    ASSERT_EQ(before.size(), 105);
+    Engine& e = engine(WorkPhase::PitchAdjust);
+    ASSERT_TRUE(e.load(folder.cassetteStored()));
+    EXPECT_TRUE(e.state.commands.isEmpty()) << "not even the part before the damage";
+    EXPECT_EQ(e.state.beginning, 0);
+    EXPECT_EQ(e.state.end, 20);
+    EXPECT_EQ(messages.texts(), QStringList{kCommandFileUnreadableMessage.arg(path)});
+
+    // Recording is refused with a word, and nothing is written at close.
+    e.transport.WriteTimedCommand(CommandFunction::Volume, -300);
+    e.transport.WriteBeginning();
+    EXPECT_TRUE(e.state.commands.isEmpty());
+    EXPECT_EQ(messages.texts().size(), 3);
+    EXPECT_EQ(messages.texts().last(), kCommandsNotRecordedMessage);
+    ASSERT_TRUE(e.loader.SaveAndCloseCassette());
+    EXPECT_EQ(ReadAll(path), before);
+
+    // Loaded again in this run, it is not told again.
+    messages.shown.clear();
+    ASSERT_TRUE(e.load(folder.cassetteStored()));
+    EXPECT_TRUE(messages.texts().isEmpty());
+    ASSERT_TRUE(e.loader.SaveAndCloseCassette());
+    EXPECT_EQ(ReadAll(path), before);
+}
+
+TEST_F(UnusableCommandFileTest, AFileHeldByAnotherEditorIsNotWrittenAtClose) {
+    folder.writeCommands("a0.wav", {3,
+                                    15,
+                                    {{CommandFunction::Volume, Seconds(0.5), -900},
+                                     {CommandFunction::Pitch, Seconds(0.7), 40}}});
+    const QString path = folder.commandNative("a0.wav");
+    const QByteArray before = ReadAll(path);
+    LockedFile other;
+    ASSERT_TRUE(other.open(path, OpenMode::EditKeep));
+    Engine& e = engine(WorkPhase::PitchAdjust);
+    ASSERT_TRUE(e.load(folder.cassetteStored()));
+    EXPECT_TRUE(e.state.commands.isEmpty());
+    EXPECT_EQ(messages.texts(), QStringList{kCommandFileUnreadableMessage.arg(path)});
+    other.close();
+    ASSERT_TRUE(e.loader.SaveAndCloseCassette());
+    EXPECT_EQ(ReadAll(path), before) << "the two commands it held are still there";
 }
 
 } // namespace

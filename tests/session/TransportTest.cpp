@@ -1,9 +1,11 @@
 // The transport on real playback graphs: generated WAV files played in real time into a
 // synchronised fakesink, the 100 ms tick on the event loop.
 #include "EngineFixture.h"
+#include "audio/GstSupport.h"
 #include "cassette/CassetteReference.h"
 
 #include <QElapsedTimer>
+#include <gst/gst.h>
 #include <mutex>
 
 namespace reelhouse::testing {
@@ -263,6 +265,71 @@ TEST_F(TransportTest, AdvancesToTheNextFileAndKeepsPlaying) {
     ASSERT_EQ(saved.commands.size(), 1);
     EXPECT_EQ(saved.commands[0].value, -1500);
     EXPECT_EQ(saved.end, 20);
+    e.transport.Stop();
+}
+
+TEST_F(TransportTest, AnErrorWhilePlayingStopsKeepsTheWorkAndTellsOnce) {
+    Engine& e = loaded(WorkPhase::IndexCreation);
+    IndexItem item;
+    item.time = Seconds(0.5);
+    item.artist = QStringLiteral("kept");
+    e.state.index.append(item);
+    e.state.indexModified = true;
+    e.transport.Play();
+    ASSERT_EQ(e.transportState(), TransportState::Playing);
+    // What a source reports when its file was cut or removed, twice, as elements often do.
+    GstElement* pipeline = PipelineOf(e.state.graph);
+    for (int i = 0; i < 2; ++i) {
+        GError* error = g_error_new_literal(GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_READ, "cut");
+        gst_element_post_message(pipeline, gst_message_new_error(GST_OBJECT(pipeline), error, ""));
+        g_error_free(error);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return !messages.texts().isEmpty(); }, 3000));
+    WaitUntil([] { return false; }, 200); // a second message would arrive by now
+    EXPECT_EQ(messages.texts(), QStringList{kPlaybackErrorMessage});
+    EXPECT_NE(e.transportState(), TransportState::Playing);
+    EXPECT_FALSE(e.transport.timerRunning());
+    EXPECT_EQ(e.views.closeRequests, 0);
+    EXPECT_FALSE(e.state.loadErrorReported);
+    ASSERT_TRUE(e.loader.SaveCurrentWork());
+    const QList<IndexItem> saved = folder.readIndex("a0.wav");
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_EQ(saved[0].artist, "kept");
+}
+
+// Every audio output autoaudiosink could choose from.
+QStringList AudioOutputFactories() {
+    EnsureGStreamer();
+    GList* sinks = gst_element_factory_list_get_elements(
+        GST_ELEMENT_FACTORY_TYPE_SINK | GST_ELEMENT_FACTORY_TYPE_MEDIA_AUDIO, GST_RANK_MARGINAL);
+    QStringList names;
+    for (GList* sink = sinks; sink; sink = sink->next)
+        names << QString::fromUtf8(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(sink->data)));
+    gst_plugin_feature_list_free(sinks);
+    return names;
+}
+
+TEST_F(TransportTest, WithoutAnAudioOutputTheFirstPlaySaysSoAndTheClockRuns) {
+    setSink("autoaudiosink");
+    HiddenFactories noOutputs(AudioOutputFactories());
+    Engine& e = loaded(WorkPhase::PlaybackTest);
+    ASSERT_TRUE(e.state.graph.audioOutputMissing());
+    const MediaTime start = e.position();
+    e.transport.Play();
+    EXPECT_EQ(messages.texts(), QStringList{kNoAudioOutputMessage});
+    EXPECT_TRUE(WaitUntil([&] { return e.position() >= start + Seconds(0.3); }, 3000))
+        << "the position runs on the silent clock";
+    e.transport.Stop();
+    e.transport.Play();
+    EXPECT_EQ(messages.texts().size(), 1) << "said once";
+    e.transport.Stop();
+}
+
+TEST_F(TransportTest, AnOpenedAudioOutputIsNotMissing) {
+    Engine& e = loaded(WorkPhase::PlaybackTest);
+    EXPECT_FALSE(e.state.graph.audioOutputMissing());
+    e.transport.Play();
+    EXPECT_TRUE(messages.texts().isEmpty());
     e.transport.Stop();
 }
 
