@@ -10,7 +10,8 @@ namespace reelhouse {
 
 // Writes the canonical form of text to out, which must have room for text.size() code units
 // (the form is never longer than the text), and returns its length. Each input code unit gives
-// at most one output unit; surrogates pass through unchanged.
+// at most one output unit; surrogates pass through unchanged. out may be the text's own
+// storage: the form never runs ahead of the text, so a text can be normalised in place.
 qsizetype FuzzyNormalize(QStringView text, char16_t* out);
 
 QString FuzzyNormalize(QStringView text);

@@ -171,3 +171,12 @@ TEST(FuzzyNormalizeTest, LongTextIntoAnExactBuffer) {
     EXPECT_EQ(FuzzyNormalize(kept, same.data()), kept.size());
     EXPECT_EQ(QStringView(same.data(), kept.size()), kept);
 }
+
+TEST(FuzzyNormalizeTest, InPlace) {
+    QString text = QString::fromUtf8("ｶﾞｰﾃﾞﾝ・ガーデン ＣＤ；ＬＰ");
+    const QString expected = FuzzyNormalize(text);
+    char16_t* units = reinterpret_cast<char16_t*>(text.data());
+    text.truncate(FuzzyNormalize(text, units));
+    EXPECT_EQ(text, expected);
+    EXPECT_EQ(text, QString::fromUtf8("か-てんか-てんCD:LP"));
+}
