@@ -103,6 +103,7 @@ struct Lookup {
     std::array<std::array<std::int32_t, 256>, kPageCount> pages{};
 };
 
+// A unit that none of the rules names is kept, so only the units they name are worked out.
 constexpr Lookup buildLookup() {
     Lookup lookup;
     const std::array<bool, 256> used = pagesWithRules();
@@ -112,9 +113,12 @@ constexpr Lookup buildLookup() {
             continue;
         lookup.slot[high] = std::uint8_t(next + 1);
         for (std::size_t low = 0; low < 256; ++low)
-            lookup.pages[next][low] = normalizeUnit(char16_t(high << 8 | low));
+            lookup.pages[next][low] = std::int32_t(high << 8 | low);
         ++next;
     }
+    visitRuleUnits([&](char16_t unit) {
+        lookup.pages[lookup.slot[unit >> 8] - 1][unit & 0xFF] = normalizeUnit(unit);
+    });
     return lookup;
 }
 

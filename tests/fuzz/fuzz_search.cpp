@@ -73,7 +73,8 @@ void CheckItemTest(const QString& text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::vector<char16_t> units(size / 2);
-    std::memcpy(units.data(), data, units.size() * 2);
+    if (!units.empty())
+        std::memcpy(units.data(), data, units.size() * 2);
     const QString text = QStringView(units.data(), qsizetype(units.size())).toString();
     CheckSplit(text);
     CheckNormalize(text);
