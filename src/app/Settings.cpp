@@ -82,16 +82,6 @@ template <class Record, class Visit> void visitDubbing(Record& s, Visit& visit) 
     visit(dubbing, QStringLiteral("interval"), s.interval);
 }
 
-// The search string is handled apart: it is stored between '$'.
-template <class Record, class Visit> void visitFindNumbers(Record& s, Visit& visit) {
-    visit(kFind, QStringLiteral("andor"), s.andOr);
-    visit(kFind, QStringLiteral("mask"), s.mask);
-    visit(kFind, QStringLiteral("channels"), s.channels);
-    visit(kFind, QStringLiteral("state"), s.state);
-    visit(kFind, QStringLiteral("aimai"), s.aimai);
-}
-const QString kFindString = QStringLiteral("string");
-
 template <class Record, class Visit> void visitFindResult(Record& s, Visit& visit) {
     visitColumns(kFind, s.columns, visit);
     visit(kFind, QStringLiteral("left"), s.left);
@@ -139,7 +129,7 @@ Settings ReadSettings(const IniFile& ini) {
     reader(kInitialize, kPCommandPhase, settings.pcommandPhase);
     settings.deckWindow = ReadDeckWindowSettings(ini, settings.deckWindow.columns);
     settings.dubbing = ReadDubbingSettings(ini);
-    settings.find = ReadFindSettings(ini);
+    settings.find = ReadSearchConditions(ini);
     settings.findResult = ReadFindResultLayout(ini);
     return settings;
 }
@@ -215,21 +205,6 @@ DubbingSettings ReadDubbingSettings(const IniFile& ini) {
 
 bool WriteDubbingSettings(IniFile& ini, const DubbingSettings& dubbing) {
     return writeWith(ini, dubbing, [](auto& s, auto& v) { visitDubbing(s, v); });
-}
-
-FindSettings ReadFindSettings(const IniFile& ini) {
-    FindSettings find =
-        readWith(ini, FindSettings{}, [](auto& s, auto& v) { visitFindNumbers(s, v); });
-    const QString stored = ini.readString(kFind, kFindString);
-    // The last character is not examined: "$abc" gives "ab".
-    find.string =
-        stored.size() >= 2 && stored.startsWith('$') ? stored.mid(1, stored.size() - 2) : stored;
-    return find;
-}
-
-bool WriteFindSettings(IniFile& ini, const FindSettings& find) {
-    const bool string = ini.writeString(kFind, kFindString, '$' + find.string + '$');
-    return writeWith(ini, find, [](auto& s, auto& v) { visitFindNumbers(s, v); }) && string;
 }
 
 FindResultLayout ReadFindResultLayout(const IniFile& ini) {

@@ -4,6 +4,7 @@
 #include "cassette/CommonPath.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
+#include "search/SearchConditions.h"
 
 #include <QString>
 #include <array>
@@ -22,16 +23,6 @@ struct DeckWindowSettings {
 struct DubbingSettings {
     int levelMax = 1;
     int interval = 0;
-};
-
-// Section find: the search conditions.
-struct FindSettings {
-    QString string; // as typed; the file keeps it between '$' so its spaces survive
-    int andOr = 0;
-    int mask = 7;
-    int channels = 0;
-    int state = 0;
-    int aimai = 1;
 };
 
 // Section find: the search result window's columns and rectangle (-1 = never placed).
@@ -81,7 +72,7 @@ struct Settings {
     // each window reads its group afresh when it opens and writes it itself.
     DeckWindowSettings deckWindow;
     DubbingSettings dubbing;
-    FindSettings find;
+    SearchConditions find; // section find: ReadSearchConditions, WriteSearchConditions
     FindResultLayout findResult;
 
     // Section drives: drive letter -> native folder (D=/media/tapes).
@@ -119,9 +110,6 @@ bool WriteDeckLast(IniFile& ini, const QString& deckFolder);
 
 DubbingSettings ReadDubbingSettings(const IniFile& ini);
 bool WriteDubbingSettings(IniFile& ini, const DubbingSettings& dubbing);
-
-FindSettings ReadFindSettings(const IniFile& ini);
-bool WriteFindSettings(IniFile& ini, const FindSettings& find);
 
 FindResultLayout ReadFindResultLayout(const IniFile& ini);
 bool WriteFindResultLayout(IniFile& ini, const FindResultLayout& layout);

@@ -50,12 +50,7 @@ TEST_F(SettingsTest, FirstStartWithoutSettingsFileGivesTheDefaults) {
     EXPECT_EQ(s.deckWindow.last, "");
     EXPECT_EQ(s.dubbing.levelMax, 1);
     EXPECT_EQ(s.dubbing.interval, 0);
-    EXPECT_EQ(s.find.string, "");
-    EXPECT_EQ(s.find.andOr, 0);
-    EXPECT_EQ(s.find.mask, 7);
-    EXPECT_EQ(s.find.channels, 0);
-    EXPECT_EQ(s.find.state, 0);
-    EXPECT_EQ(s.find.aimai, 1);
+    EXPECT_EQ(s.find, SearchConditions{});
     EXPECT_EQ(s.findResult.columns, (std::array<int, 8>{150, 45, 150, 150, 80, 80, 150, 150}));
     EXPECT_EQ(s.findResult.left, -1);
     EXPECT_EQ(s.findResult.top, -1);
@@ -240,24 +235,4 @@ TEST_F(SettingsTest, OtherWindowsGroupsReadAndWrite) {
 
     ASSERT_TRUE(WritePCommandPhase(ini, 3));
     EXPECT_EQ(ReadSettings(ini).pcommandPhase, 3);
-}
-
-// The search string keeps its spaces by being stored between '$'.
-TEST_F(SettingsTest, SearchStringIsStoredBetweenDollars) {
-    FindSettings find;
-    find.string = "  ソニー  ";
-    find.mask = 3;
-    ASSERT_TRUE(WriteFindSettings(ini, find));
-    EXPECT_EQ(ini.readString("find", "string"), "$  ソニー  $");
-    EXPECT_EQ(ReadFindSettings(ini).string, "  ソニー  ");
-    EXPECT_EQ(ReadFindSettings(ini).mask, 3);
-
-    struct Case {
-        const char* stored;
-        const char* string;
-    } cases[] = {{"$abc$", "abc"}, {"$abc", "ab"}, {"$$", ""}, {"$", "$"}, {"abc$", "abc$"}};
-    for (const auto& c : cases) {
-        ASSERT_TRUE(ini.writeString("find", "string", QString::fromUtf8(c.stored)));
-        EXPECT_EQ(ReadFindSettings(ini).string, QString::fromUtf8(c.string)) << c.stored;
-    }
 }
