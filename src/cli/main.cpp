@@ -24,7 +24,9 @@ const char kUsage[] =
     "goes to stderr and the exit status is 1.\n"
     "\n"
     "  dump FILE          the content of a .cassette, .index or .command file\n"
-    "  rewrite FILE OUT   reads FILE and writes it to OUT as the same kind of file\n"
+    "  rewrite FILE OUT   reads FILE and writes it to OUT as the same kind of file;\n"
+    "                     OUT is replaced whole or not at all, and may not carry the\n"
+    "                     extension of another kind\n"
     "  ref REFERENCE      the parts of a cassette reference (PATH[/MSFPPPPPPP...])\n"
     "  resolve PATH       a stored path made absolute with the COMMON PATH settings\n"
     "  relative PATH      an absolute stored path in COMMON PATH-relative form\n"
@@ -48,13 +50,17 @@ int Print(const JsonWriter& json) {
 
 enum class FileKind { Cassette, Index, Command };
 
+// The extension of each kind, in the order of FileKind.
+const char* const kKindExtensions[] = {"cassette", "index", "command"};
+
+QLatin1StringView KindName(FileKind kind) {
+    return QLatin1StringView(kKindExtensions[int(kind)]);
+}
+
 std::optional<FileKind> KindOf(const QString& nativePath) {
     const QString suffix = QFileInfo(nativePath).suffix();
-    const std::pair<const char*, FileKind> kinds[] = {{"cassette", FileKind::Cassette},
-                                                      {"index", FileKind::Index},
-                                                      {"command", FileKind::Command}};
-    for (const auto& [name, kind] : kinds) {
-        if (suffix.compare(QLatin1StringView(name), Qt::CaseInsensitive) == 0)
+    for (FileKind kind : {FileKind::Cassette, FileKind::Index, FileKind::Command}) {
+        if (suffix.compare(KindName(kind), Qt::CaseInsensitive) == 0)
             return kind;
     }
     return std::nullopt;
@@ -101,19 +107,31 @@ std::optional<DataFile> ReadDataFile(const QString& nativePath, QString& error) 
     return data;
 }
 
-bool WriteDataFile(const QString& nativePath, const DataFile& data) {
-    LockedFile file;
-    if (!file.open(nativePath, OpenMode::EditTruncate))
+// Writes OUT through the crash-safe writer; the error is one line for stderr.
+bool WriteDataFile(const QString& nativePath, const DataFile& data, QString& error) {
+    const std::optional<FileKind> named = KindOf(nativePath);
+    if (named && *named != data.kind) {
+        error = nativePath + ": a ." + KindName(*named) + " name cannot hold the content of a ." +
+                KindName(data.kind) + " file";
         return false;
-    switch (data.kind) {
-    case FileKind::Cassette:
-        return WriteCassetteFile(file.device(), data.cassette);
-    case FileKind::Index:
-        return WriteIndexItems(file.device(), data.items);
-    case FileKind::Command:
-        return WriteCommandFileData(file.device(), data.commands);
     }
-    return false;
+    const bool saved = SaveWholeFile(
+        nativePath,
+        [&data](QIODevice& device) {
+            switch (data.kind) {
+            case FileKind::Cassette:
+                return WriteCassetteFile(device, data.cassette);
+            case FileKind::Index:
+                return WriteIndexItems(device, data.items);
+            case FileKind::Command:
+                return WriteCommandFileData(device, data.commands);
+            }
+            return false;
+        },
+        &error);
+    if (!saved)
+        error = nativePath + ": cannot be written: " + error;
+    return saved;
 }
 
 void WriteTexts(JsonWriter& json, const QStringList& texts) {
@@ -198,8 +216,8 @@ int Rewrite(const QStringList& arguments) {
     const std::optional<DataFile> data = ReadDataFile(arguments[0], error);
     if (!data)
         return Fail(error);
-    if (!WriteDataFile(arguments[1], *data))
-        return Fail(arguments[1] + ": cannot be written");
+    if (!WriteDataFile(arguments[1], *data, error))
+        return Fail(error);
     JsonWriter json;
     return Print(json.beginObject().key("path").value(arguments[1]).endObject());
 }

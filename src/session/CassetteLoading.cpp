@@ -96,10 +96,10 @@ PhaseOpen OpenInPhaseMode(LockedFile& file, const QString& storedPath, WorkPhase
     return PhaseOpen::Failed;
 }
 
-// Empties an open file, lets write() fill it and closes it; true when everything reached the
-// disk.
+// Replaces an open file crash-safely by what write() produces and closes it; true when
+// everything reached the disk.
 template <typename Write> bool Rewrite(LockedFile& file, Write write) {
-    const bool written = file.truncate() && write(file.device()) && file.device().flush();
+    const bool written = file.save(write);
     file.close();
     return written;
 }
@@ -418,7 +418,7 @@ bool CassetteLoader::WriteIndexFile(const QString& path) {
             ClearIndex();
             return true;
         }
-        if (!file.open(NativePath(path), OpenMode::EditTruncate)) {
+        if (!file.open(NativePath(path), OpenMode::EditKeep)) {
             return false;
         }
     }
@@ -476,7 +476,7 @@ bool CassetteLoader::WriteCommandFile(const QString& path) {
         return true;
     }
     LockedFile& file = state_.commandFile;
-    if (!file.isOpen() && !file.open(NativePath(path), OpenMode::EditTruncate)) {
+    if (!file.isOpen() && !file.open(NativePath(path), OpenMode::EditKeep)) {
         return false;
     }
     const CommandFileData data{state_.beginning, state_.end, state_.commands};

@@ -4,6 +4,7 @@
 #include "app/DataFolder.h"
 #include "cassette/CassetteFiles.h"
 #include "platform/IniFile.h"
+#include "platform/LockedFile.h"
 #include "support/MemoryFiles.h"
 #include "support/TestFiles.h"
 
@@ -11,7 +12,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 using namespace reelhouse;
 using namespace reelhouse::testing;
@@ -58,8 +61,17 @@ CommandFileData SomeCommands() {
 
 class CliTest : public AppDataEnvironment {
 protected:
-    CliRun Cli(const QStringList& arguments) {
+    // fileSizeLimit > 0 runs the program as on a disk that is full beyond that many bytes of
+    // any file it writes (the system refuses larger writes with EFBIG).
+    CliRun Cli(const QStringList& arguments, rlim_t fileSizeLimit = 0) {
         QProcess process;
+        if (fileSizeLimit > 0) {
+            process.setChildProcessModifier([fileSizeLimit] {
+                const struct rlimit limit { fileSizeLimit, fileSizeLimit };
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+                ::signal(SIGXFSZ, SIG_IGN); // refused writes fail instead of ending the program
+            });
+        }
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("AppData", appData.path());
         process.setProcessEnvironment(environment);
@@ -205,6 +217,82 @@ TEST_F(CliTest, RewriteWritesWhatWasRead) {
         WriteBytes(same, WriteToMemory(SomeCassette(), WriteCassetteFile).value() + "junk"));
     Json(Cli({"rewrite", same, same}));
     EXPECT_EQ(ReadBytes(same), WriteToMemory(SomeCassette(), WriteCassetteFile).value());
+}
+
+// A rewrite that cannot be written in full fails with exit status 1 and leaves the file it
+// was to replace byte for byte, with nothing beside it.
+TEST_F(CliTest, RewriteOntoAFullDiskFailsAndKeepsTheOldFile) {
+    QList<IndexItem> many;
+    for (int i = 0; i < 2000; ++i) {
+        IndexItem item;
+        item.time = i * 10'000'000LL;
+        item.artist = "artist";
+        many.append(item);
+    }
+    const QString large = WriteFile("large.index", many, WriteIndexItems);
+    ASSERT_GT(ReadBytes(large).size(), 100'000);
+    QDir().mkdir("out");
+    const QString out = workDir.filePath("out/t.01.index");
+    const QByteArray old = WriteToMemory(SomeItems(), WriteIndexItems).value();
+    ASSERT_TRUE(WriteBytes(out, old));
+
+    const CliRun run = Cli({"rewrite", large, out}, 16 * 1024);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.out.isEmpty());
+    EXPECT_TRUE(
+        run.err.startsWith("reelhouse-cli: " + QFile::encodeName(out) + ": cannot be written: "))
+        << run.err.toStdString();
+    EXPECT_EQ(run.err.count('\n'), 1);
+    EXPECT_EQ(ReadBytes(out), old);
+    EXPECT_EQ(QDir("out").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"t.01.index"});
+}
+
+// Each kind of file keeps its own extension: index bytes never go into a .cassette file.
+TEST_F(CliTest, RewriteRefusesAnotherKindsExtension) {
+    const QString index = WriteFile("x.index", SomeItems(), WriteIndexItems);
+    const QString command = WriteFile("x.command", SomeCommands(), WriteCommandFileData);
+    const QString cassette = WriteFile("x.cassette", SomeCassette(), WriteCassetteFile);
+    const QByteArray cassetteBytes = ReadBytes(cassette);
+    const struct {
+        QString from;
+        QString to;
+    } cases[] = {
+        {index, cassette},
+        {index, workDir.filePath("y.cassette")},
+        {index, workDir.filePath("y.COMMAND")},
+        {command, workDir.filePath("y.index")},
+        {cassette, workDir.filePath("y.Index")},
+    };
+    for (const auto& c : cases) {
+        const CliRun run = Cli({"rewrite", c.from, c.to});
+        EXPECT_EQ(run.exitCode, 1) << c.to.toStdString();
+        EXPECT_TRUE(run.err.startsWith("reelhouse-cli: " + QFile::encodeName(c.to) + ": a ."))
+            << run.err.toStdString();
+        EXPECT_EQ(run.err.count('\n'), 1);
+    }
+    EXPECT_EQ(Cli({"rewrite", index, cassette}).err,
+              "reelhouse-cli: " + QFile::encodeName(cassette) +
+                  ": a .cassette name cannot hold the content of a .index file\n");
+    EXPECT_EQ(ReadBytes(cassette), cassetteBytes);
+    for (const char* name : {"y.cassette", "y.COMMAND", "y.index", "y.Index"})
+        EXPECT_FALSE(QFile::exists(workDir.filePath(name))) << name;
+}
+
+// A file another process holds open for editing is not written over.
+TEST_F(CliTest, RewriteRefusesAFileOpenForEditing) {
+    const QString index = WriteFile("x.index", SomeItems(), WriteIndexItems);
+    const QString out = WriteFile("out.index", QList<IndexItem>{}, WriteIndexItems);
+    LockedFile editor;
+    ASSERT_TRUE(editor.open(out, OpenMode::EditKeep));
+    const CliRun run = Cli({"rewrite", index, out});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "reelhouse-cli: " + QFile::encodeName(out) +
+                           ": cannot be written: open for editing elsewhere\n");
+    EXPECT_EQ(ReadBytes(out), WriteToMemory(QList<IndexItem>{}, WriteIndexItems).value());
+    editor.close();
+    Json(Cli({"rewrite", index, out}));
+    EXPECT_EQ(ReadBytes(out), ReadBytes(index));
 }
 
 TEST_F(CliTest, References) {
