@@ -2,12 +2,12 @@
 
 #include "app/CReelhouseApp.h"
 #include "app/CShowFrame.h"
-#include "session/Transport.h"
 #include "cassette/CassettePaths.h"
 #include "cassette/CassetteReference.h"
 #include "cassette/CommonPath.h"
 #include "platform/Paths.h"
 #include "platform/Seams.h"
+#include "session/Transport.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -324,7 +324,11 @@ void CMainFrame::SwitchWorkPhase(WorkPhase phase) {
         return;
     if (state.workLoaded && state.graph.usable()) {
         app_.transport().Stop();
-        SaveWorkBeforePhaseChange(oldPhase);
+        // Work that could not be written stays in its phase, in memory, to be saved again.
+        if (!SaveWorkInPlace()) {
+            UpdateMenus();
+            return;
+        }
     }
     state.phase = phase;
     ApplyPhaseLayout(phase);
@@ -332,27 +336,18 @@ void CMainFrame::SwitchWorkPhase(WorkPhase phase) {
     UpdateMenus();
 }
 
-// The work of the phase being left is written and read again in the editing mode, so the
-// files stay held against other writers until the reload (if any) reopens them.
-void CMainFrame::SaveWorkInPlace() {
-    if (app_.state().workLoaded && app_.state().graph.usable())
-        SaveWorkBeforePhaseChange(app_.state().phase);
-}
-
-void CMainFrame::SaveWorkBeforePhaseChange(WorkPhase oldPhase) {
-    LoadedState& state = app_.state();
-    CassetteLoader& loader = app_.loader();
-    // A failed write keeps the list loaded; reading it again would double it.
-    if (oldPhase == WorkPhase::PitchAdjust) {
-        if (loader.WriteCommandFile(loader.CurrentCommandFilePath()))
-            loader.ReadCurrentCommands();
-        app_.transport().SyncToPosition(state.graph.CurrentPosition());
-    } else if (oldPhase == WorkPhase::IndexCreation) {
-        const QString path = loader.CurrentIndexFilePath();
-        if (loader.WriteIndexFile(path))
-            loader.ReadIndexFile(path, oldPhase);
+// The work of the current phase is written and stays loaded, its files held against other
+// writers until the reload (if any) reopens them.
+bool CMainFrame::SaveWorkInPlace() {
+    const LoadedState& state = app_.state();
+    if (!state.workLoaded || !state.graph.usable())
+        return true;
+    const WorkPhase phase = state.phase;
+    if (!app_.loader().SaveWorkKeepingItLoaded())
+        return false;
+    if (phase == WorkPhase::IndexCreation)
         view_->CancelIndexItem();
-    }
+    return true;
 }
 
 QString CMainFrame::ReloadReference() const {

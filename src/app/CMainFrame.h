@@ -3,8 +3,8 @@
 // audio file and dispatches the menu commands.
 #pragma once
 
-#include "session/CassetteLoading.h"
 #include "phaseview/CMainFrameView.h"
+#include "session/CassetteLoading.h"
 
 #include <QMainWindow>
 #include <array>
@@ -73,8 +73,8 @@ public:
     // Work phases.
     void SwitchWorkPhase(WorkPhase phase);
     void ApplyPhaseLayout(WorkPhase phase);
-    // The work of the current phase written to its file and read again in the same mode.
-    void SaveWorkInPlace();
+    // False (told) when the work could not be written; it stays loaded either way.
+    bool SaveWorkInPlace();
     static QString CaptionFor(WorkPhase phase);
     // The enabling and marks of every menu entry, as a menu shows them when it opens.
     void UpdateMenus();
@@ -127,7 +127,6 @@ private:
     // plain cassette path when no graph is present.
     QString ReloadReference() const;
     void ReloadAfterPhaseChange(WorkPhase oldPhase, WorkPhase newPhase);
-    void SaveWorkBeforePhaseChange(WorkPhase oldPhase);
 
     CReelhouseApp& app_;
     CMainFrameView* view_;

@@ -28,6 +28,9 @@ const QString kCommandFileUnreadableMessage = QStringLiteral(
     "ファイルが壊れているか、ほかのプログラムが使用中の可能性があります．このコマンドファイルは上書"
     "き"
     "しません．");
+const QString kNameTooLongMessage = QStringLiteral(
+    "ファイル名 %1 がこのファイルシステムでは長すぎるので、インデックスやコマンドを保存できません．"
+    "カセットファイルかオーディオファイルの名前を短くしてから、読み込み直してください．");
 const QString kStartupSideMessage = QStringLiteral(
     "起動コマンドのカセット面指定に誤りがあります．A面でもB面でもない値が指定されています．");
 const QString kStartupCommandMessage = QStringLiteral("起動コマンドの記述に誤りがあります．");
@@ -94,14 +97,6 @@ PhaseOpen OpenInPhaseMode(LockedFile& file, const QString& storedPath, WorkPhase
         return PhaseOpen::Missing;
     }
     return PhaseOpen::Failed;
-}
-
-// Replaces an open file crash-safely by what write() produces and closes it; true when
-// everything reached the disk.
-template <typename Write> bool Rewrite(LockedFile& file, Write write) {
-    const bool written = file.save(write);
-    file.close();
-    return written;
 }
 
 } // namespace
@@ -283,6 +278,9 @@ bool CassetteLoader::LoadAudioFile() {
         }
     }
 
+    if (IsEditingPhase(state_.phase) && !WorkFileNamesFit()) {
+        return false;
+    }
     if (!BuildGraph(resolved, kind)) {
         return false;
     }
@@ -294,7 +292,23 @@ bool CassetteLoader::LoadAudioFile() {
     transport_->SetBeginning(state_.beginning, true);
     transport_->SetEnd(state_.end);
 
-    return ReadIndexFile(CurrentIndexFilePath(), state_.phase);
+    if (!ReadIndexFile(CurrentIndexFilePath(), state_.phase)) {
+        return false;
+    }
+    // Told once the file has loaded: a load that fails says only that.
+    if (state_.commandFileUnusable) {
+        TellUnreadableCommandFile(CurrentCommandFilePath());
+    }
+    return true;
+}
+
+bool CassetteLoader::WorkFileNamesFit() {
+    for (const QString& path : {CurrentCommandFilePath(), CurrentIndexFilePath()}) {
+        if (!FileNameFits(NativePath(path))) {
+            return Fail(kNameTooLongMessage.arg(NativePath(path)));
+        }
+    }
+    return true;
 }
 
 bool CassetteLoader::BuildGraph(const QString& resolvedPath, AudioFileKind kind) {
@@ -308,14 +322,10 @@ bool CassetteLoader::BuildGraph(const QString& resolvedPath, AudioFileKind kind)
     // A problem the build names is told even when it goes on without the missing part.
     const QString problem = GraphProblemMessage(built.problem, kind);
     if (!problem.isEmpty()) {
-        ShowMessage(problem, MessageIcon::Warning);
-        state_.loadErrorReported = true;
+        Fail(problem);
     }
-    if (!built.usable) {
-        if (!state_.loadErrorReported) {
-            ShowMessage(kGraphFailureMessage);
-        }
-        state_.loadErrorReported = true;
+    if (!built.usable && !state_.loadErrorReported) {
+        Fail(kGraphFailureMessage);
     }
     return built.usable;
 }
@@ -354,26 +364,41 @@ bool CassetteLoader::SaveWorkOfPhase() {
         ReleaseGraph();
         return true;
     }
-    bool saved = false;
+    // A failed write keeps everything loaded, the file still held: the work is not lost and
+    // can be saved again.
     switch (state_.phase) {
     case WorkPhase::PitchAdjust:
-        saved = WriteCommandFile(CurrentCommandFilePath());
+        if (!WriteCommandFile(CurrentCommandFilePath())) {
+            return false;
+        }
         DiscardIndex();
         break;
     case WorkPhase::IndexCreation:
+        if (!WriteIndexFile(CurrentIndexFilePath())) {
+            return false;
+        }
         DiscardCommands();
-        saved = WriteIndexFile(CurrentIndexFilePath());
         break;
     case WorkPhase::PlaybackTest:
     case WorkPhase::Visual:
         DiscardCommands();
         DiscardIndex();
-        saved = true;
         break;
     }
-    if (saved) {
-        state_.workLoaded = false;
-        ReleaseGraph();
+    state_.workLoaded = false;
+    ReleaseGraph();
+    return true;
+}
+
+bool CassetteLoader::SaveWorkKeepingItLoaded() {
+    bool saved = true;
+    if (state_.workLoaded && state_.phase == WorkPhase::PitchAdjust) {
+        saved = SaveCommands(CurrentCommandFilePath());
+    } else if (state_.workLoaded && state_.phase == WorkPhase::IndexCreation) {
+        saved = SaveIndex(CurrentIndexFilePath());
+    }
+    if (!saved) {
+        ShowMessage(kWriteFailureMessage);
     }
     return saved;
 }
@@ -409,30 +434,27 @@ bool CassetteLoader::ReadIndexFile(const QString& path, WorkPhase phase) {
 }
 
 bool CassetteLoader::WriteIndexFile(const QString& path) {
-    if (state_.loadErrorReported) {
+    if (!SaveIndex(path)) {
+        return false;
+    }
+    state_.indexFile.close();
+    ClearIndex();
+    return true;
+}
+
+bool CassetteLoader::SaveIndex(const QString& path) {
+    if (state_.loadErrorReported || !state_.indexModified) {
         return true;
     }
     LockedFile& file = state_.indexFile;
-    if (!file.isOpen()) {
-        if (!state_.indexModified) {
-            ClearIndex();
-            return true;
-        }
-        if (!file.open(NativePath(path), OpenMode::EditKeep)) {
-            return false;
-        }
+    if (!file.isOpen() && !file.open(NativePath(path), OpenMode::EditKeep)) {
+        return false;
     }
-    bool written = true;
-    if (state_.indexModified) {
-        written = Rewrite(
-            file, [this](QIODevice& device) { return WriteIndexItems(device, state_.index); });
-    } else {
-        file.close();
+    if (!file.save([this](QIODevice& device) { return WriteIndexItems(device, state_.index); })) {
+        return false;
     }
-    if (written) {
-        ClearIndex();
-    }
-    return written;
+    state_.indexModified = false;
+    return true;
 }
 
 bool CassetteLoader::ReadCommandFile(const QString& path, WorkPhase phase) {
@@ -447,7 +469,6 @@ bool CassetteLoader::ReadCommandFile(const QString& path, WorkPhase phase) {
         // over: what it holds may be years of corrections.
         state_.commandFile.close();
         state_.commandFileUnusable = true;
-        TellUnreadableCommandFile(path);
         return false;
     }
     state_.beginning = data.beginning;
@@ -468,11 +489,16 @@ void CassetteLoader::TellUnreadableCommandFile(const QString& path) {
 }
 
 bool CassetteLoader::WriteCommandFile(const QString& path) {
-    if (state_.loadErrorReported) {
-        return true;
+    if (!SaveCommands(path)) {
+        return false;
     }
-    if (state_.commandFileUnusable) {
-        FreeCommandList();
+    state_.commandFile.close();
+    FreeCommandList();
+    return true;
+}
+
+bool CassetteLoader::SaveCommands(const QString& path) {
+    if (state_.loadErrorReported || state_.commandFileUnusable) {
         return true;
     }
     LockedFile& file = state_.commandFile;
@@ -480,12 +506,7 @@ bool CassetteLoader::WriteCommandFile(const QString& path) {
         return false;
     }
     const CommandFileData data{state_.beginning, state_.end, state_.commands};
-    const bool written =
-        Rewrite(file, [&data](QIODevice& device) { return WriteCommandFileData(device, data); });
-    if (written) {
-        FreeCommandList();
-    }
-    return written;
+    return file.save([&data](QIODevice& device) { return WriteCommandFileData(device, data); });
 }
 
 void CassetteLoader::ClearIndex() {

@@ -28,6 +28,7 @@ extern const QString kLoadFailureMessage;
 extern const QString kWriteFailureMessage;
 extern const QString kGraphFailureMessage;
 extern const QString kCommandFileUnreadableMessage;
+extern const QString kNameTooLongMessage;
 extern const QString kStartupSideMessage;
 extern const QString kStartupCommandMessage;
 extern const QString kStartupAudioFileMessage;
@@ -101,6 +102,10 @@ public:
     bool LoadSide(int side, const std::optional<QString>& command);
     bool LoadAudioFile();
     bool SaveCurrentWork();
+    // Writes the work of the current phase and keeps it loaded, its files held against other
+    // editors (a phase change, the end of the desktop session). A failed write is told with
+    // the write-failure message; the work stays in memory as it was.
+    bool SaveWorkKeepingItLoaded();
     bool SaveAndCloseCassette();
 
     // Paths are stored paths. The editing phases open excluding other writers and keep the
@@ -109,6 +114,9 @@ public:
     bool WriteIndexFile(const QString& path);
     bool ReadCommandFile(const QString& path, WorkPhase phase);
     bool WriteCommandFile(const QString& path);
+    // Write the list through its held file (opened when it is not), keeping file and list.
+    bool SaveIndex(const QString& path);
+    bool SaveCommands(const QString& path);
     void ClearIndex();
     // The current audio file's command and index files (stored paths).
     QString CurrentCommandFilePath() const;
@@ -133,6 +141,9 @@ private:
     bool ReadCassette();
     // Builds the current audio file's graph; a failure is told here, once.
     bool BuildGraph(const QString& resolvedPath, AudioFileKind kind);
+    // The current file's index and command files can be made in the editing phases; else the
+    // load fails, told with the name.
+    bool WorkFileNamesFit();
     bool LoadStartingSide(const QString* command);
     bool ApplyStartupPosition(const QString& command);
     bool SaveWorkOfPhase();

@@ -505,17 +505,26 @@ bool Transport::SelectSide(int side) {
         return false;
     }
     Stop();
-    bool loaded = loader_.SaveCurrentWork();
-    if (loaded) {
-        state_.currentSide = side;
-        loaded = loader_.LoadSide(side, std::nullopt);
+    if (!SaveBeforeMoving()) {
+        views_.cassette.markSideButton(state_.currentSide);
+        return false;
     }
-    if (!loaded) {
+    state_.currentSide = side;
+    if (!loader_.LoadSide(side, std::nullopt)) {
         loader_.ReportLoadFailure(false);
         return false;
     }
     views_.deck.followPosition();
     return true;
+}
+
+bool Transport::SaveBeforeMoving() {
+    if (loader_.SaveCurrentWork()) {
+        return true;
+    }
+    // The work stays loaded and the current file stays where it is: nothing is read over it.
+    ShowMessage(kWriteFailureMessage);
+    return false;
 }
 
 void Transport::SelectAudioFile(int n) {
@@ -527,12 +536,12 @@ void Transport::SelectAudioFile(int n) {
 }
 
 bool Transport::LoadAudioFileAt(int n) {
-    bool loaded = loader_.SaveCurrentWork();
-    if (loaded) {
-        state_.currentAudioFile = n;
-        loaded = loader_.LoadAudioFile();
+    if (!SaveBeforeMoving()) {
+        views_.cassette.selectAudioFile(state_.currentAudioFile);
+        return false;
     }
-    if (!loaded) {
+    state_.currentAudioFile = n;
+    if (!loader_.LoadAudioFile()) {
         loader_.ReportLoadFailure(true);
         return false;
     }

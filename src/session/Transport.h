@@ -153,6 +153,9 @@ private:
     bool GraphReadable() const { return state_.graphReadable(); }
     // False, with a message, while the command file cannot be written.
     bool CommandsRecordable();
+    // Saves the current work before another file or side is loaded; false, with the
+    // write-failure message, when it could not be written.
+    bool SaveBeforeMoving();
     void ClearPeaks();
 
     LoadedState& state_;

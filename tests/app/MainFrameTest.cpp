@@ -2,6 +2,7 @@
 // phases with their saves and reloads, the index-list widths, dropped files, the audio-file
 // information, the shutdown request, the file and folder dialogs, and that nothing the user
 // wrote is lost on any way out of a file.
+#include "FullDisk.h"
 #include "TestFiles.h"
 #include "UiTestKit.h"
 #include "app/CShowFrame.h"
@@ -70,6 +71,7 @@ private slots:
     void indexWidthsBelongToIndexCreation();
     void nothingIsLostOnPhaseSwitch();
     void nothingIsLostOnSideAndFileSwitch();
+    void failedSaveAtPhaseSwitchKeepsPhaseAndWork();
     void nothingIsLostOnLoadFailureElsewhere();
     void endOfSessionSavesSettingsAndWork();
     void openDialogRemembersFolder();
@@ -278,6 +280,27 @@ void MainFrameTest::nothingIsLostOnPhaseSwitch() {
     run.frame().SwitchWorkPhase(WorkPhase::PlaybackTest);
     QCOMPARE(ReadBytes(demo.commandFile("a1.wav")),
              CommandFileBytes(0, 120, {{CommandFunction::Volume, at, -600}}));
+    QCOMPARE(ReadBytes(demo.indexFile("a1.wav")), IndexFileBytes({Item(3 * kSecond, "one")}));
+}
+
+void MainFrameTest::failedSaveAtPhaseSwitchKeepsPhaseAndWork() {
+    UiEnvironment env(WorkPhase::IndexCreation);
+    const DemoCassette& demo = env.demo();
+    RunningApp run(demo.path);
+    AddItem(run, 3 * kSecond, "one");
+    const QByteArray before = ReadBytes(demo.indexFile("a1.wav"));
+    {
+        FullDisk full;
+        run.frame().SwitchWorkPhase(WorkPhase::PlaybackTest);
+    }
+    QCOMPARE(env.messages.texts(), QStringList{kWriteFailureMessage});
+    QCOMPARE(run.state().phase, WorkPhase::IndexCreation);
+    QCOMPARE(run.state().index.size(), 1);
+    QCOMPARE(ReadBytes(demo.indexFile("a1.wav")), before);
+    QVERIFY(!EditableByOthers(demo.indexFile("a1.wav")));
+    // Saved again with room on the disk, the phase changes.
+    run.frame().SwitchWorkPhase(WorkPhase::PlaybackTest);
+    QCOMPARE(run.state().phase, WorkPhase::PlaybackTest);
     QCOMPARE(ReadBytes(demo.indexFile("a1.wav")), IndexFileBytes({Item(3 * kSecond, "one")}));
 }
 

@@ -1,5 +1,6 @@
 // Loading and saving the loaded cassette on real files and real playback graphs.
 #include "EngineFixture.h"
+#include "FullDisk.h"
 #include "app/Settings.h"
 #include "cassette/Bytes.h"
 #include "cassette/CassetteReference.h"
@@ -386,7 +387,7 @@ TEST_F(UnusableCommandFileTest, ARejectedFileIsNeitherAppliedNorWrittenOver) {
         file.write(DamagedCommandFile());
     }
     const QByteArray before = ReadAll(path);
-    ASSERT_EQ(before.size(), 105);
+    ASSERT_EQ(before.size(), 97);
     Engine& e = engine(WorkPhase::PitchAdjust);
     ASSERT_TRUE(e.load(folder.cassetteStored()));
     EXPECT_TRUE(e.state.commands.isEmpty()) << "not even the part before the damage";
@@ -427,6 +428,72 @@ TEST_F(UnusableCommandFileTest, AFileHeldByAnotherEditorIsNotWrittenAtClose) {
     other.close();
     ASSERT_TRUE(e.loader.SaveAndCloseCassette());
     EXPECT_EQ(ReadAll(path), before) << "the two commands it held are still there";
+}
+
+} // namespace
+} // namespace reelhouse::testing
+
+namespace reelhouse::testing {
+namespace {
+
+class FailedSaveTest : public CassetteLoadingTest {};
+
+TEST_F(FailedSaveTest, AtAFileAdvanceTheWorkAndTheFileStayAsTheyAre) {
+    folder.writeIndex("a0.wav", {Item(Seconds(0.2), "old")});
+    const QByteArray before = ReadAll(folder.indexNative("a0.wav"));
+    Engine& e = engine(WorkPhase::IndexCreation);
+    ASSERT_TRUE(e.load(folder.cassetteStored()));
+    e.state.index.append(Item(Seconds(1.0), "new"));
+    e.state.indexModified = true;
+    {
+        FullDisk full;
+        EXPECT_FALSE(e.transport.LoadAudioFileAt(1));
+    }
+    EXPECT_EQ(messages.texts(), QStringList{kWriteFailureMessage});
+    EXPECT_EQ(e.state.currentAudioFile, 0);
+    EXPECT_EQ(e.views.selectedAudioFile, 0);
+    EXPECT_EQ(e.state.index.size(), 2);
+    EXPECT_FALSE(e.state.loadErrorReported);
+    EXPECT_EQ(e.views.closeRequests, 0);
+    EXPECT_EQ(ReadAll(folder.indexNative("a0.wav")), before);
+
+    // With room again the same advance saves both items.
+    ASSERT_TRUE(e.transport.LoadAudioFileAt(1));
+    const QList<IndexItem> saved = folder.readIndex("a0.wav");
+    ASSERT_EQ(saved.size(), 2);
+    EXPECT_EQ(saved[1].artist, "new");
+}
+
+TEST_F(FailedSaveTest, AtASideChangeTheSideStays) {
+    Engine& e = engine(WorkPhase::PitchAdjust);
+    ASSERT_TRUE(e.load(folder.cassetteStored()));
+    e.transport.WriteTimedCommand(CommandFunction::Volume, -600);
+    {
+        FullDisk full;
+        EXPECT_FALSE(e.transport.SelectSide(1));
+    }
+    EXPECT_EQ(messages.texts(), QStringList{kWriteFailureMessage});
+    EXPECT_EQ(e.state.currentSide, 0);
+    EXPECT_EQ(e.views.markedSide, 0);
+    EXPECT_EQ(e.state.commands.size(), 1);
+    ASSERT_TRUE(e.transport.SelectSide(1));
+    EXPECT_EQ(folder.readCommands("a0.wav").commands.size(), 1);
+}
+
+TEST_F(CassetteLoadingTest, ANameTooLongForTheFileSystemIsToldAtLoad) {
+    const QString longName = QString(250, u'y') + ".wav";
+    folder.writeCassette({{longName, 1.0}}, {{"b0.wav", 1.0}});
+    Engine& editing = engine(WorkPhase::IndexCreation);
+    EXPECT_FALSE(editing.load(folder.cassetteStored()));
+    EXPECT_EQ(messages.texts(),
+              QStringList{kNameTooLongMessage.arg(folder.commandNative(longName))});
+    EXPECT_EQ(editing.views.closeRequests, 1);
+
+    // Playing it only reads, and a file of that name cannot exist: it loads.
+    messages.shown.clear();
+    Engine& playing = engine(WorkPhase::PlaybackTest);
+    EXPECT_TRUE(playing.load(folder.cassetteStored()));
+    EXPECT_TRUE(messages.texts().isEmpty());
 }
 
 } // namespace

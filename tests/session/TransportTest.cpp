@@ -269,6 +269,7 @@ TEST_F(TransportTest, AdvancesToTheNextFileAndKeepsPlaying) {
 }
 
 TEST_F(TransportTest, AnErrorWhilePlayingStopsKeepsTheWorkAndTellsOnce) {
+    writeTwoFileSide();
     Engine& e = loaded(WorkPhase::IndexCreation);
     IndexItem item;
     item.time = Seconds(0.5);
@@ -310,6 +311,7 @@ QStringList AudioOutputFactories() {
 }
 
 TEST_F(TransportTest, WithoutAnAudioOutputTheFirstPlaySaysSoAndTheClockRuns) {
+    writeTwoFileSide();
     setSink("autoaudiosink");
     HiddenFactories noOutputs(AudioOutputFactories());
     Engine& e = loaded(WorkPhase::PlaybackTest);
@@ -326,6 +328,7 @@ TEST_F(TransportTest, WithoutAnAudioOutputTheFirstPlaySaysSoAndTheClockRuns) {
 }
 
 TEST_F(TransportTest, AnOpenedAudioOutputIsNotMissing) {
+    writeTwoFileSide();
     Engine& e = loaded(WorkPhase::PlaybackTest);
     EXPECT_FALSE(e.state.graph.audioOutputMissing());
     e.transport.Play();
