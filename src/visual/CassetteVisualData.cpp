@@ -1,0 +1,256 @@
+#include "CassetteVisualData.h"
+
+#include "visual/TemplateScan.h"
+
+#include <QFile>
+#include <QFont>
+#include <QFontDatabase>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+namespace reelhouse {
+namespace {
+
+template <class Layout, class Visitor> void DescribeCassetteLayout(Layout& l, Visitor& v) {
+    v.line("cassette title=(%d,%d)", l.cassetteTitle.x, l.cassetteTitle.y);
+    v.line("side title=(%d,%d)", l.sideTitle.x, l.sideTitle.y);
+    v.line("font name=%s", l.fontName);
+    v.line("font size=%d", l.fontSize);
+    v.line("font color=(%d,%d,%d)", l.fontColor.red, l.fontColor.green, l.fontColor.blue);
+    v.line("anti alias=%d", l.antiAlias);
+    v.line("show title=%d", l.showTitle);
+    v.line("reel=%s", l.reel);
+    v.line("left reel=(%d,%d)", l.leftReel.x, l.leftReel.y);
+    v.line("right reel=(%d,%d)", l.rightReel.x, l.rightReel.y);
+    v.line("reel shift x=%f", l.reelShiftX);
+    v.line("reel shift y=%f", l.reelShiftY);
+    v.line("reel rotation=%d", l.reelRotation);
+    v.line("reel radius=%f", l.reelRadius);
+    v.line("tape radius=%f", l.tapeRadius);
+    v.line("tape draw mode=%d", l.tapeDrawMode);
+    v.line("tape color=(%d,%d,%d)", l.tapeColor.red, l.tapeColor.green, l.tapeColor.blue);
+    v.line("transparent=(%d,%d)-(%d,%d)", l.transparent.x1, l.transparent.y1, l.transparent.x2,
+           l.transparent.y2);
+    v.line("method=%d", l.method);
+    v.line("extensions=%d", l.extensions);
+    v.line("left guide=(%d,%d)", l.leftGuide.x, l.leftGuide.y);
+    v.line("right guide=(%d,%d)", l.rightGuide.x, l.rightGuide.y);
+}
+
+// Applies `change` to the red, green and blue values of every pixel, on straight (not
+// premultiplied) values, and leaves the picture in the visual image format.
+template <class Change> void ChangePixels(VisualImage& image, Change change) {
+    if (image.isNull())
+        return;
+    QImage straight = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < straight.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(straight.scanLine(y));
+        for (int x = 0; x < straight.width(); ++x) {
+            const QRgb pixel = line[x];
+            line[x] = qRgba(change(qRed(pixel)), change(qGreen(pixel)), change(qBlue(pixel)),
+                            qAlpha(pixel));
+        }
+    }
+    image = straight.convertToFormat(kVisualImageFormat);
+}
+
+template <class Change> void ChangeColor(RgbColor& color, Change change) {
+    color = {change(color.red), change(color.green), change(color.blue)};
+}
+
+float DivisorOf(int cassetteColor) {
+    return 1.0f + 0.1f * float(cassetteColor - 6);
+}
+
+void ClampTransparent(MapRect& rect, const DeckMap& map) {
+    const MapPoint& c = map.cassette;
+    const MapRect& w = map.cassetteWindow;
+    rect.x1 = std::max(rect.x1, w.x1 - c.x);
+    rect.x2 = std::min(rect.x2, w.x2 - c.x);
+    rect.y1 = std::max(rect.y1, w.y1 - c.y);
+    rect.y2 = std::min(rect.y2, w.y2 - c.y);
+}
+
+QFont TitleFont(const CassetteLayout& layout) {
+    QFont font;
+    if (!layout.fontName.isEmpty() && QFontDatabase::hasFamily(layout.fontName)) {
+        font.setFamily(layout.fontName);
+    } else {
+        font.setStyleHint(QFont::SansSerif);
+        font.setFamily(QStringLiteral("sans-serif"));
+    }
+    font.setPixelSize(std::max(1, layout.fontSize));
+    font.setWeight(QFont::Normal);
+    font.setItalic(false);
+    // 1, 2: one bit per pixel; 3, 4, 5: anti-aliased (an ARGB picture has no sub-pixel order).
+    // The odd modes fit the glyphs to the pixel grid.
+    const int mode = layout.antiAlias;
+    if (mode == 1 || mode == 2)
+        font.setStyleStrategy(QFont::NoAntialias);
+    else if (mode >= 3 && mode <= 5)
+        font.setStyleStrategy(QFont::PreferAntialias);
+    if (mode == 1 || mode == 3 || mode == 5)
+        font.setHintingPreference(QFont::PreferFullHinting);
+    else if (mode == 2 || mode == 4)
+        font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
+} // namespace
+
+void ScanCassetteLayout(const QByteArray& text, CassetteLayout& layout) {
+    TemplateScan scan(text);
+    DescribeCassetteLayout(layout, scan);
+}
+
+QByteArray FormatCassetteLayout(const CassetteLayout& layout) {
+    TemplateFormat format;
+    DescribeCassetteLayout(layout, format);
+    return format.bytes();
+}
+
+QString ChooseCassetteSet(const QString& sideImage, const QString& defaultCassette) {
+    if (sideImage.size() > 1 && sideImage.startsWith(QLatin1Char('>')))
+        return sideImage.mid(1);
+    return defaultCassette;
+}
+
+QString CassettePictureFile(const QString& setName) {
+    return setName + QStringLiteral(".png");
+}
+
+QString CassetteLayoutFile(const QString& setName) {
+    return setName + QStringLiteral(".txt");
+}
+
+void DarkenBySubtract(RgbColor& color, int d) {
+    ChangeColor(color, [d](int value) { return std::max(0, value - d); });
+}
+
+void DarkenBySubtract(VisualImage& image, int d) {
+    ChangePixels(image, [d](int value) { return std::max(0, value - d); });
+}
+
+void DarkenByDivide(RgbColor& color, float f) {
+    ChangeColor(color, [f](int value) { return int(float(value) / f); });
+}
+
+void DarkenByDivide(VisualImage& image, float f) {
+    ChangePixels(image, [f](int value) { return int(float(value) / f); });
+}
+
+void DarkenByCassetteColor(RgbColor& color, int cassetteColor) {
+    if (cassetteColor >= 1 && cassetteColor <= 6)
+        DarkenBySubtract(color, 5 * cassetteColor);
+    else if (cassetteColor >= 7 && cassetteColor <= 9)
+        DarkenByDivide(color, DivisorOf(cassetteColor));
+}
+
+void DarkenByCassetteColor(VisualImage& image, int cassetteColor) {
+    if (cassetteColor >= 1 && cassetteColor <= 6)
+        DarkenBySubtract(image, 5 * cassetteColor);
+    else if (cassetteColor >= 7 && cassetteColor <= 9)
+        DarkenByDivide(image, DivisorOf(cassetteColor));
+}
+
+void DrawCassetteTitles(VisualImage& picture, const CassetteLayout& layout,
+                        const CassetteTitles& titles) {
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::TextAntialiasing,
+                          layout.antiAlias == 0 || layout.antiAlias >= 3);
+    painter.setFont(TitleFont(layout));
+    const RgbColor& c = layout.fontColor;
+    painter.setPen(
+        QColor(std::clamp(c.red, 0, 255), std::clamp(c.green, 0, 255), std::clamp(c.blue, 0, 255)));
+    auto draw = [&](const MapPoint& at, const QString& text) {
+        painter.drawText(QRect(at.x, at.y, picture.width() - at.x, layout.fontSize + 1),
+                         Qt::AlignLeft | Qt::AlignTop, text);
+    };
+    draw(layout.cassetteTitle, titles.cassetteTitle);
+    draw(layout.sideTitle, titles.sideTitle);
+}
+
+CassetteVisualResult ReadCassetteVisual(CassetteVisual& visual, const QString& folder,
+                                        const QString& setName, const DeckMap& map,
+                                        int cassetteColor, const CassetteTitles& titles) {
+    const QString base = folder + QLatin1Char('/');
+    visual.cassette = LoadVisualImage(base + CassettePictureFile(setName));
+    if (visual.cassette.isNull())
+        return CassetteVisualResult::CassetteMissing;
+    DarkenByCassetteColor(visual.cassette, cassetteColor);
+    const QString layoutPath = base + CassetteLayoutFile(setName);
+    if (!QFile::exists(layoutPath)) {
+        visual.cassette = {};
+        return CassetteVisualResult::CassetteMissing;
+    }
+    CassetteLayout& layout = visual.layout;
+    layout.extensions = 0;
+    const std::optional<QByteArray> text = ReadTemplateFile(layoutPath);
+    if (!text)
+        return CassetteVisualResult::LayoutUnreadable;
+    ScanCassetteLayout(*text, layout);
+    if (layout.reelRotation < 0 || layout.reelRotation > 4)
+        layout.reelRotation = 4;
+    ClampTransparent(layout.transparent, map);
+    visual.tapeColor = layout.tapeColor;
+    DarkenByCassetteColor(visual.tapeColor, cassetteColor);
+    if (layout.showTitle == 1)
+        DrawCassetteTitles(visual.cassette, layout, titles);
+    // A set written on Windows may name its reel with '\' separators.
+    VisualImage reel =
+        LoadVisualImage(base + QString(layout.reel).replace(QLatin1Char('\\'), QLatin1Char('/')));
+    if (reel.isNull()) {
+        visual.cassette = {};
+        return CassetteVisualResult::ReelMissing;
+    }
+    DarkenByCassetteColor(reel, cassetteColor);
+    visual.reel = reel;
+    return CassetteVisualResult::Loaded;
+}
+
+QString CassetteVisualMessage(CassetteVisualResult result) {
+    switch (result) {
+    case CassetteVisualResult::CassetteMissing:
+        return QStringLiteral(
+            "読み込むべきカセットヴィジュアルデータが見つかりません．\nカセットテープ"
+            "の絵は出ません．");
+    case CassetteVisualResult::ReelMissing:
+        return QStringLiteral(
+            "読み込むべきカセットリールデータが見つかりません．\nカセットテープの絵"
+            "は出ません．");
+    default:
+        return {};
+    }
+}
+
+TangentResult TangentPoints(float cx, float cy, float r, float px, float py) {
+    TangentResult result;
+    if (r == 0.0f)
+        return result;
+    const float h = (px - cx) / r;
+    const float m = (py - cy) / r;
+    const float o = h * h + m * m;
+    if (o == 1.0f) {
+        result.count = 1;
+        result.points[0] = {px, py};
+        return result;
+    }
+    if (o < 1.0f)
+        return result;
+    const float s = std::sqrt(o - 1.0f);
+    const float u = (h - m * s) / o;
+    const float t = (h + m * s) / o;
+    result.count = 2;
+    if (m != 0.0f) {
+        result.points[0] = {cx + r * u, cy + r * (1.0f - h * u) / m};
+        result.points[1] = {cx + r * t, cy + r * (1.0f - h * t) / m};
+    } else {
+        const float k = std::sqrt(1.0f - u * u);
+        result.points[0] = {cx + r * u, cy + r * k};
+        result.points[1] = {cx + r * t, cy - r * k};
+    }
+    return result;
+}
+
+} // namespace reelhouse
