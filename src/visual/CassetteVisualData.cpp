@@ -63,6 +63,14 @@ float DivisorOf(int cassetteColor) {
     return 1.0f + 0.1f * float(cassetteColor - 6);
 }
 
+// cassettecolor 1..6 subtracts 5 x value, 7..9 divides by 1 + 0.1 x (value - 6); 0 leaves all.
+template <class Target> void DarkenBySetting(Target& target, int cassetteColor) {
+    if (cassetteColor >= 1 && cassetteColor <= 6)
+        DarkenBySubtract(target, 5 * cassetteColor);
+    else if (cassetteColor >= 7 && cassetteColor <= 9)
+        DarkenByDivide(target, DivisorOf(cassetteColor));
+}
+
 void ClampTransparent(MapRect& rect, const DeckMap& map) {
     const MapPoint& c = map.cassette;
     const MapRect& w = map.cassetteWindow;
@@ -141,17 +149,11 @@ void DarkenByDivide(VisualImage& image, float f) {
 }
 
 void DarkenByCassetteColor(RgbColor& color, int cassetteColor) {
-    if (cassetteColor >= 1 && cassetteColor <= 6)
-        DarkenBySubtract(color, 5 * cassetteColor);
-    else if (cassetteColor >= 7 && cassetteColor <= 9)
-        DarkenByDivide(color, DivisorOf(cassetteColor));
+    DarkenBySetting(color, cassetteColor);
 }
 
 void DarkenByCassetteColor(VisualImage& image, int cassetteColor) {
-    if (cassetteColor >= 1 && cassetteColor <= 6)
-        DarkenBySubtract(image, 5 * cassetteColor);
-    else if (cassetteColor >= 7 && cassetteColor <= 9)
-        DarkenByDivide(image, DivisorOf(cassetteColor));
+    DarkenBySetting(image, cassetteColor);
 }
 
 void DrawCassetteTitles(VisualImage& picture, const CassetteLayout& layout,
