@@ -87,7 +87,7 @@ TEST_F(DeckFolder, TheShippedSetLoadsEveryPicture) {
     EXPECT_FALSE(images.links[0].isNull() || images.links[1].isNull());
     const DeckMap& map = load.data.map;
     EXPECT_EQ(map.extensions, 15);
-    EXPECT_EQ(map.indexColumnText[0], QStringLiteral("アーティスト"));
+    EXPECT_EQ(map.indexColumnText[0], QStringLiteral("ARTIST"));
     EXPECT_EQ(map.windowCaption[0], QStringLiteral("リールハウス [ヴィジュアルフェーズ]"));
 }
 
@@ -148,7 +148,7 @@ TEST_F(DeckFolder, ExtensionsSixReadsMap2ButLoadsNeitherSleepNorLinks) {
         remove(PictureFile(name));
     const DeckVisualLoad load = LoadDeckVisualData(folder_);
     ASSERT_TRUE(load.ok()) << load.failedFile.toStdString();
-    EXPECT_EQ(load.data.map.indexColumnText[1], QStringLiteral("タイトル"));
+    EXPECT_EQ(load.data.map.indexColumnText[1], QStringLiteral("TITLE"));
     EXPECT_TRUE(load.data.images.sleep[1].isNull());
     EXPECT_TRUE(load.data.images.links[1].isNull());
 }

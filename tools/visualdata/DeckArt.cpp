@@ -591,10 +591,10 @@ DeckMap ShippedDeckMap() {
 
     m.sleep = {kSleepAt.x(), kSleepAt.y()};
     m.sleepLock = 0;
-    m.indexColumnText = {QStringLiteral("アーティスト"), QStringLiteral("タイトル"),
-                         QStringLiteral("チャンネル"), QStringLiteral("状態"),
-                         QStringLiteral("ノート")};
-    m.indexColumnWidth = {170, 260, 80, 80, 330};
+    m.indexColumnText = {QStringLiteral("ARTIST"), QStringLiteral("TITLE"),
+                         QStringLiteral("CHANNELS"), QStringLiteral("STATE"),
+                         QStringLiteral("NOTE")};
+    m.indexColumnWidth = {150, 220, 90, 90, 380};
     m.windowCaption = {QStringLiteral("リールハウス [ヴィジュアルフェーズ]"),
                        QStringLiteral("リールハウス [ヴィジュアルフェーズ] インデックス")};
     m.links = {kLinksAt.x(), kLinksAt.y()};
