@@ -226,6 +226,101 @@ QString CassetteVisualMessage(CassetteVisualResult result) {
     }
 }
 
+namespace {
+
+// The tape pack around (ux,uy): a filled disc, or a ring from the hub to the pack's edge with
+// the tape lines running off toward the guides.
+void DrawPack(QPainter& painter, const CassetteLayout& layout, const QColor& tape, QPointF centre,
+              float radius, float hub, QPointF guide, int side) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (layout.tapeDrawMode == 0) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(tape);
+        painter.drawEllipse(centre, radius, radius);
+        painter.restore();
+        return;
+    }
+    // A pen of width R - rh whose stroke lies inside the circle of radius q = R - 1.
+    const float width = radius - hub;
+    const float q = hub + (radius - hub) - 1.0f;
+    if (width > 0.0f) {
+        painter.setPen(QPen(tape, width));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(centre, q - width / 2.0f, q - width / 2.0f);
+    }
+    if (layout.extensions & 1) {
+        const TangentResult touch = TangentPoints(float(centre.x()), float(centre.y()), q - 1.0f,
+                                                  float(guide.x()), float(guide.y()));
+        if (touch.count == 2) {
+            const FloatPoint& end = touch.points[size_t(side)];
+            painter.setPen(QPen(tape, 1.0));
+            painter.drawLine(QPoint(int(guide.x()), int(guide.y())),
+                             QPoint(int(end.x), int(end.y)));
+        }
+    }
+    painter.restore();
+}
+
+} // namespace
+
+TapeWindowPicture ComposeTapeWindow(const DeckVisualData& deck, const CassetteVisual& cassette,
+                                    const TapeWindowState& state) {
+    const DeckMap& map = deck.map;
+    const DeckImages& images = deck.images;
+    const CassetteLayout& layout = cassette.layout;
+    const MapRect& r = layout.transparent;
+    if (map.showCassette == 0 || r.x2 < r.x1 || r.y2 < r.y1)
+        return {};
+    const int width = r.x2 - r.x1 + 1;
+    const int height = r.y2 - r.y1 + 1;
+    const QPoint at(r.x1 + map.cassette.x, r.y1 + map.cassette.y);
+    // Face positions map into the picture by this offset.
+    auto mapped = [&](const MapPoint& face) { return QPoint(face.x, face.y) - at; };
+
+    QImage picture(width, height, kVisualImageFormat);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.drawImage(QPoint(0, 0), images.face, QRect(at, QSize(width, height)));
+    if (state.powerOff)
+        painter.drawImage(mapped(map.seeThroughLamp), images.lampOff);
+    if (cassette.loaded()) {
+        const QColor tape(std::clamp(cassette.tapeColor.red, 0, 255),
+                          std::clamp(cassette.tapeColor.green, 0, 255),
+                          std::clamp(cassette.tapeColor.blue, 0, 255));
+        const float hub = layout.method != 0 ? layout.reelRadius : map.reelRadius;
+        const std::array<MapPoint, 2> reels{layout.leftReel, layout.rightReel};
+        const std::array<MapPoint, 2> guides{layout.leftGuide, layout.rightGuide};
+        const std::array<MapPoint, 2> deckReels{map.leftReel, map.rightReel};
+        for (int i = 0; i < 2; ++i) {
+            painter.save();
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            const QPointF box(reels[i].x - r.x1, reels[i].y - r.y1);
+            const QPointF centre =
+                box + QPointF(cassette.reel.width() / 2.0f, cassette.reel.height() / 2.0f);
+            DrawPack(painter, layout, tape, centre, state.packRadius[i], hub,
+                     QPointF(guides[i].x - r.x1, guides[i].y - r.y1), i);
+            if (layout.method == 0) {
+                painter.drawImage(mapped(deckReels[i]),
+                                  images.reels[size_t(std::clamp(state.frame[i], 0, 9))]);
+            } else {
+                const QPointF pivot = centre + QPointF(layout.reelShiftX, layout.reelShiftY);
+                painter.translate(pivot);
+                painter.rotate(state.angle[i]);
+                painter.translate(-pivot);
+                painter.drawImage(box, cassette.reel);
+            }
+            painter.restore();
+        }
+    }
+    painter.drawImage(mapped(map.leftShaft), images.shaft);
+    painter.drawImage(mapped(map.rightShaft), images.shaft);
+    if (cassette.loaded())
+        painter.drawImage(QPoint(0, 0), cassette.cassette, QRect(r.x1, r.y1, width, height));
+    painter.end();
+    return {picture, at};
+}
+
 TangentResult TangentPoints(float cx, float cy, float r, float px, float py) {
     TangentResult result;
     if (r == 0.0f)

@@ -6,6 +6,8 @@
 #include "visual/VisualImage.h"
 
 #include <QByteArray>
+#include <QImage>
+#include <QPoint>
 #include <QString>
 #include <array>
 
@@ -102,6 +104,27 @@ CassetteVisualResult ReadCassetteVisual(CassetteVisual& visual, const QString& f
 
 // The warning for a failed read; empty for the results that show none.
 QString CassetteVisualMessage(CassetteVisualResult result);
+
+// What the tape window shows at one moment: the two tape pack radii (pixels), the deck's reel
+// frame shown for each reel (frame animation), each reel's angle in degrees (rotation), and
+// whether POWER has turned the deck off.
+struct TapeWindowState {
+    std::array<float, 2> packRadius{};
+    std::array<int, 2> frame{};
+    std::array<float, 2> angle{};
+    bool powerOff = false;
+};
+
+// The tape window composed off screen: the face under the cassette's transparent rectangle, the
+// dark lamp after POWER, the tape packs (with the tape lines from the guides), the reels, the
+// shafts and the cassette picture over them. `at` is where it goes on the face. A null image
+// when the deck shows no cassette or the rectangle is empty.
+struct TapeWindowPicture {
+    QImage image;
+    QPoint at;
+};
+TapeWindowPicture ComposeTapeWindow(const DeckVisualData& deck, const CassetteVisual& cassette,
+                                    const TapeWindowState& state);
 
 struct FloatPoint {
     float x = 0.0f;
