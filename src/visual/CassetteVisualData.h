@@ -82,7 +82,8 @@ struct CassetteTitles {
 };
 
 // Writes both titles onto the picture in the layout's font, size, colour and text rendering
-// (the generic sans-serif family when the layout's family does not exist).
+// (the generic sans-serif family when the layout's family does not exist). Fonts need a
+// QGuiApplication.
 void DrawCassetteTitles(VisualImage& picture, const CassetteLayout& layout,
                         const CassetteTitles& titles);
 

@@ -17,7 +17,7 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// Shortest form that reads back to the same float, always with a decimal point.
+// A form that reads back to the same float, always with a decimal point or an exponent.
 QByteArray FormatFloat(float value) {
     QByteArray text =
         QByteArray::number(double(value), 'g', std::numeric_limits<float>::digits10 + 3);
