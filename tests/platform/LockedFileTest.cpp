@@ -1,7 +1,8 @@
 #include "platform/LockedFile.h"
 
-#include "TestFiles.h"
 #include "platform/CrashSafeWriter.h"
+#include "support/ScriptedSaveFaults.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -15,6 +16,7 @@
 
 using namespace reelhouse;
 using reelhouse::testing::ReadBytes;
+using reelhouse::testing::ScriptedSaveFaults;
 using reelhouse::testing::WriteBytes;
 
 namespace {
@@ -22,31 +24,6 @@ namespace {
 ContentWriter Content(const QByteArray& bytes) {
     return [bytes](QIODevice& device) { return device.write(bytes) == bytes.size(); };
 }
-
-// Makes the n-th call of one step fail with an errno, and may cut every write short.
-class ScriptedFaults : public SaveFaults {
-public:
-    ScriptedFaults(SaveStep step, int nth, int error) : step_(step), nth_(nth), error_(error) {
-        InstallSaveFaults(this);
-    }
-    ~ScriptedFaults() override { InstallSaveFaults(nullptr); }
-    int failure(SaveStep step) override {
-        if (step == SaveStep::Write)
-            ++writes;
-        return step == step_ && ++calls_ == nth_ ? error_ : 0;
-    }
-    std::size_t writeLength(std::size_t length) override {
-        return shortWrites ? std::min<std::size_t>(length, 7) : length;
-    }
-    bool shortWrites = false;
-    int writes = 0;
-
-private:
-    SaveStep step_;
-    int nth_;
-    int error_;
-    int calls_ = 0;
-};
 
 } // namespace
 
@@ -196,7 +173,7 @@ TEST_F(LockedFileTest, FailuresBeforeTheRenameKeepTheOldFile) {
         SCOPED_TRACE(::testing::Message() << "step " << int(c.step) << " call " << c.nth << ": "
                                           << std::strerror(c.error));
         {
-            ScriptedFaults faults(c.step, c.nth, c.error);
+            ScriptedSaveFaults faults(c.step, c.nth, c.error);
             EXPECT_FALSE(editor.save(Content(replacement)));
         }
         EXPECT_EQ(editor.errorString(), QString::fromLocal8Bit(std::strerror(c.error)));
@@ -218,7 +195,7 @@ TEST_F(LockedFileTest, AFailedFolderSyncIsReported) {
     LockedFile editor;
     ASSERT_TRUE(editor.open(path, OpenMode::EditKeep));
     {
-        ScriptedFaults faults(SaveStep::SyncFolder, 1, EIO);
+        ScriptedSaveFaults faults(SaveStep::SyncFolder, 1, EIO);
         EXPECT_FALSE(editor.save(Content("new")));
     }
     EXPECT_EQ(ReadBytes(path), "new");
@@ -233,7 +210,7 @@ TEST_F(LockedFileTest, ShortWritesAreContinued) {
     QByteArray content;
     for (int i = 0; i < 1000; ++i)
         content += QByteArray::number(i) + ',';
-    ScriptedFaults faults(SaveStep::Write, 0, 0);
+    ScriptedSaveFaults faults(SaveStep::Write, 0, 0);
     faults.shortWrites = true;
     ASSERT_TRUE(editor.save(Content(content)));
     EXPECT_EQ(ReadBytes(path), content);
@@ -272,7 +249,7 @@ TEST_F(LockedFileTest, SaveWholeFileCreatesOrReplaces) {
 
     // A file that did not exist is not left behind, empty, by a failed save.
     const QString fresh = dir.filePath("fresh.command");
-    ScriptedFaults faults(SaveStep::Write, 1, ENOSPC);
+    ScriptedSaveFaults faults(SaveStep::Write, 1, ENOSPC);
     EXPECT_FALSE(SaveWholeFile(fresh, Content("x"), &error));
     EXPECT_EQ(error, QString::fromLocal8Bit(std::strerror(ENOSPC)));
     EXPECT_FALSE(QFileInfo::exists(fresh));
