@@ -2,7 +2,7 @@
 // phases with their saves and reloads, the index-list widths, dropped files, the audio-file
 // information, the shutdown request, the file and folder dialogs, and that nothing the user
 // wrote is lost on any way out of a file.
-#include "FullDisk.h"
+#include "ScriptedSaveFaults.h"
 #include "TestFiles.h"
 #include "UiTestKit.h"
 #include "app/CShowFrame.h"
@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <cerrno>
 
 using namespace reelhouse;
 using namespace reelhouse::testing;
@@ -290,7 +291,7 @@ void MainFrameTest::failedSaveAtPhaseSwitchKeepsPhaseAndWork() {
     AddItem(run, 3 * kSecond, "one");
     const QByteArray before = ReadBytes(demo.indexFile("a1.wav"));
     {
-        FullDisk full;
+        ScriptedSaveFaults diskFull(SaveStep::Write, 1, ENOSPC);
         run.frame().SwitchWorkPhase(WorkPhase::PlaybackTest);
     }
     QCOMPARE(env.messages.texts(), QStringList{kWriteFailureMessage});

@@ -1,6 +1,6 @@
 // Loading and saving the loaded cassette on real files and real playback graphs.
 #include "EngineFixture.h"
-#include "FullDisk.h"
+#include "ScriptedSaveFaults.h"
 #include "app/Settings.h"
 #include "cassette/Bytes.h"
 #include "cassette/CassetteReference.h"
@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
+#include <cerrno>
 
 namespace reelhouse::testing {
 namespace {
@@ -446,7 +447,7 @@ TEST_F(FailedSaveTest, AtAFileAdvanceTheWorkAndTheFileStayAsTheyAre) {
     e.state.index.append(Item(Seconds(1.0), "new"));
     e.state.indexModified = true;
     {
-        FullDisk full;
+        ScriptedSaveFaults diskFull(SaveStep::Write, 1, ENOSPC);
         EXPECT_FALSE(e.transport.LoadAudioFileAt(1));
     }
     EXPECT_EQ(messages.texts(), QStringList{kWriteFailureMessage});
@@ -469,7 +470,7 @@ TEST_F(FailedSaveTest, AtASideChangeTheSideStays) {
     ASSERT_TRUE(e.load(folder.cassetteStored()));
     e.transport.WriteTimedCommand(CommandFunction::Volume, -600);
     {
-        FullDisk full;
+        ScriptedSaveFaults diskFull(SaveStep::Write, 1, ENOSPC);
         EXPECT_FALSE(e.transport.SelectSide(1));
     }
     EXPECT_EQ(messages.texts(), QStringList{kWriteFailureMessage});
