@@ -118,13 +118,7 @@ bool WriteMinirackData(QIODevice& file, const MinirackData& minirack) {
 
 bool ReadMinirackList(QIODevice& file, QStringList& names) {
     names.clear();
-    const auto addLine = [&names](QByteArrayView line) {
-        if (line.endsWith('\r'))
-            line.chop(1);
-        if (!line.isEmpty())
-            names.append(FromCp932(line.toByteArray()));
-    };
-    QByteArray pending; // the bytes of a line not yet ended
+    QByteArray bytes;
     char chunk[16 * 1024];
     bool readable = true;
     for (;;) {
@@ -133,22 +127,27 @@ bool ReadMinirackList(QIODevice& file, QStringList& names) {
             readable = false;
         if (got <= 0)
             break;
-        pending.append(chunk, qsizetype(got));
-        // LF is never a trail byte of a code page 932 character: splitting the bytes is safe.
-        qsizetype start = 0;
-        for (qsizetype end; (end = pending.indexOf('\n', start)) >= 0; start = end + 1)
-            addLine(QByteArrayView(pending).sliced(start, end - start));
-        pending.remove(0, start);
+        bytes.append(chunk, qsizetype(got));
     }
-    if (readable)
-        addLine(pending);
+    if (!readable) // the names of the lines ended before the error
+        bytes.truncate(bytes.lastIndexOf('\n') + 1);
+    // CR and LF are never part of a code page 932 character: the text converted as a whole
+    // splits into the lines of the bytes.
+    const QString text = FromCp932(bytes);
+    for (QStringView line : QStringView(text).split(u'\n')) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        if (!line.isEmpty())
+            names.append(line.toString());
+    }
     return readable;
 }
 
 bool WriteMinirackList(QIODevice& file, const QStringList& names) {
-    QByteArray bytes;
+    QString text;
     for (const QString& name : names)
-        bytes += ToCp932(name) + kLineEnd;
+        text += name + QStringLiteral("\r\n");
+    const QByteArray bytes = ToCp932(text);
     return file.write(bytes) == bytes.size();
 }
 
