@@ -125,9 +125,10 @@ public:
     void writeFormatByte(); // 1
     void writeByte(std::uint8_t value);
     void writeLength(std::int32_t length);
-    void writeInt32Field(std::int32_t value);   // 4, value
-    void writeInt64Field(std::int64_t value);   // 8, value
-    void writeUInt16Field(std::uint16_t value); // 2, value
+    void writeInt32Field(std::int32_t value); // 4, value
+    void writeInt64Field(std::int64_t value); // 8, value
+    // 2, value
+    void writeUInt16Field(std::uint16_t value);
     // L = 2 x characters + 2, the UTF-16LE units, a NUL. maxChars >= 0 writes at most that
     // many characters (the field's in-memory limit).
     void writeText(const QString& text, qsizetype maxChars = -1);
