@@ -151,8 +151,19 @@ bool FieldReader::atEnd() {
 }
 
 void FieldReader::skipFormatByte() {
-    char format = 0;
-    readBytes(&format, 1);
+    readByte();
+}
+
+std::uint8_t FieldReader::readByte() {
+    char byte = 0;
+    readBytes(&byte, 1);
+    return std::uint8_t(byte);
+}
+
+std::uint16_t FieldReader::readUInt16Body(std::int32_t length) {
+    unsigned char bytes[2] = {};
+    readBytes(reinterpret_cast<char*>(bytes), std::clamp<std::int32_t>(length, 0, 2));
+    return qFromLittleEndian<std::uint16_t>(bytes);
 }
 
 template <typename T> T FieldReader::readValueFromDevice(bool* complete) {
@@ -242,8 +253,11 @@ void FieldWriter::flushIfLarge() {
 }
 
 void FieldWriter::writeFormatByte() {
-    const char format = 1;
-    writeRaw(&format, 1);
+    writeByte(1);
+}
+
+void FieldWriter::writeByte(std::uint8_t value) {
+    writeRaw(&value, 1);
 }
 
 void FieldWriter::writeLength(std::int32_t length) {
@@ -259,6 +273,12 @@ void FieldWriter::writeInt32Field(std::int32_t value) {
 void FieldWriter::writeInt64Field(std::int64_t value) {
     writeLength(sizeof value);
     const std::int64_t little = qToLittleEndian(value);
+    writeRaw(&little, sizeof little);
+}
+
+void FieldWriter::writeUInt16Field(std::uint16_t value) {
+    writeLength(sizeof value);
+    const std::uint16_t little = qToLittleEndian(value);
     writeRaw(&little, sizeof little);
 }
 

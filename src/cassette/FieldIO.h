@@ -42,6 +42,8 @@ public:
 
     // The format byte: read and ignored (files written by this program hold 1).
     void skipFormatByte();
+    // A bare byte (0 past the end of the data).
+    std::uint8_t readByte();
     // A length field; see the rules above. Negative values are returned as read: callers
     // decide, through ReadText/ReadInt32Field or fail().
     std::int32_t readLength() { return readValue<std::int32_t>(nullptr); }
@@ -65,6 +67,9 @@ public:
     // over a field of another size would misread every field after it.
     Status readInt32Field(std::int32_t& value);
     Status readInt64Field(std::int64_t& value);
+    // A 16-bit value whose length (0 to 2, checked by the caller) has already been read: the
+    // bytes that are there fill it from the low byte up, the others stay 0.
+    std::uint16_t readUInt16Body(std::int32_t length);
     // A bare little-endian value (after its length has been read and checked).
     std::int32_t readInt32(bool* complete = nullptr) { return readValue<std::int32_t>(complete); }
     std::int64_t readInt64(bool* complete = nullptr) { return readValue<std::int64_t>(complete); }
@@ -118,9 +123,12 @@ public:
     FieldWriter& operator=(const FieldWriter&) = delete;
 
     void writeFormatByte(); // 1
+    void writeByte(std::uint8_t value);
     void writeLength(std::int32_t length);
     void writeInt32Field(std::int32_t value); // 4, value
     void writeInt64Field(std::int64_t value); // 8, value
+    // 2, value
+    void writeUInt16Field(std::uint16_t value);
     // L = 2 x characters + 2, the UTF-16LE units, a NUL. maxChars >= 0 writes at most that
     // many characters (the field's in-memory limit).
     void writeText(const QString& text, qsizetype maxChars = -1);

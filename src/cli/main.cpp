@@ -1,6 +1,7 @@
 // reelhouse-cli: the data layer without windows, for users' scripts and black-box tests.
 // Output is JSON on stdout; any failure prints one line to stderr and exits with 1.
 #include "JsonWriter.h"
+#include "RackDump.h"
 #include "app/DataFolder.h"
 #include "app/Settings.h"
 #include "cassette/CassetteFiles.h"
@@ -35,7 +36,10 @@ const char kUsage[] =
     "\n"
     "FILE and OUT are ordinary file names. PATH is a stored path: '\\' separators, Z:\\ for\n"
     "the root folder. The settings are read from <AppData>/リールハウス/リールハウス.ini, where\n"
-    "AppData is the environment variable of that name, else $XDG_CONFIG_HOME, else ~/.config.\n";
+    "AppData is the environment variable of that name, else $XDG_CONFIG_HOME, else ~/.config.\n"
+    "\n"
+    "dump also reads the rack files: a main rack (.rack), a minirack's cassettes.data and the\n"
+    "minirack list index.miniracks.\n";
 
 int Fail(const QString& message) {
     std::fprintf(stderr, "reelhouse-cli: %s\n", message.toUtf8().constData());
@@ -193,6 +197,10 @@ void DumpCommands(JsonWriter& json, const CommandFileData& data) {
 
 int Dump(const QStringList& arguments) {
     QString error;
+    if (IsRackFile(arguments[0])) {
+        JsonWriter json;
+        return DumpRackFile(arguments[0], json, error) ? Print(json) : Fail(error);
+    }
     const std::optional<DataFile> data = ReadDataFile(arguments[0], error);
     if (!data)
         return Fail(error);

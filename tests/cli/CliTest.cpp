@@ -5,10 +5,13 @@
 #include "cassette/CassetteFiles.h"
 #include "platform/IniFile.h"
 #include "platform/LockedFile.h"
+#include "racks/RackBytes.h"
+#include "racks/RackFiles.h"
 #include "support/MemoryFiles.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -158,6 +161,61 @@ TEST_F(CliTest, FileKindsAreToldByExtensionInAnyCase) {
     const QString empty = workDir.filePath("empty.Index");
     ASSERT_TRUE(WriteBytes(empty, QByteArray()));
     EXPECT_EQ(Json(Cli({"dump", empty})), R"({"items":[]})");
+}
+
+// The rack files: keys in the order of the records, every drawer and place, words as numbers.
+TEST_F(CliTest, DumpsTheRackFiles) {
+    const QString rack = WriteFile("リールハウス.rack", JapaneseRack(), WriteRackData);
+    const QByteArray json = Json(Cli({"dump", rack}));
+    EXPECT_TRUE(json.startsWith(
+        QString::fromUtf8(R"({"word":65535,"name":"昭和のテープ","drawers":[{"word":0,"name":"",)"
+                          R"("places":[{"word":0,"path":"テープ\\一.cassette",)"
+                          R"("title":"山下達郎 ライブ '82"},{"word":0,"path":"","title":""},)")
+            .toUtf8()))
+        << json.toStdString();
+    const QJsonObject drawer3 = QJsonDocument::fromJson(json)["drawers"][2].toObject();
+    EXPECT_EQ(QJsonDocument::fromJson(json)["drawers"].toArray().size(), 12);
+    EXPECT_EQ(drawer3["word"].toInt(), 7);
+    EXPECT_EQ(drawer3["name"].toString(), "ジャズ");
+    EXPECT_EQ(drawer3["places"].toArray().size(), 15);
+    EXPECT_EQ(
+        QJsonDocument(drawer3["places"][14].toObject()).toJson(QJsonDocument::Compact),
+        QString::fromUtf8(
+            R"({"path":"Z:\\home\\ユーザー\\録音\\表示.cassette","title":"表示","word":48879})")
+            .toUtf8());
+
+    const QString folder = workDir.filePath("Jazz.minirack");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    MinirackData jazz = NewMinirack("ジャズ", 2);
+    jazz.places[1] = {3, "a\\b.cassette", "B"};
+    ASSERT_TRUE(WriteBytes(folder + "/cassettes.data", MinirackBytes(jazz)));
+    EXPECT_EQ(Json(Cli({"dump", folder + "/cassettes.data"})),
+              QString::fromUtf8(R"({"word":0,"name":"ジャズ","places":[)"
+                                R"({"word":0,"path":"","title":""},)"
+                                R"({"word":3,"path":"a\\b.cassette","title":"B"}]})")
+                  .toUtf8());
+
+    const QString list = workDir.filePath("index.miniracks");
+    ASSERT_TRUE(WriteBytes(list, "Jazz\r\n\r\n\x83\x8d\x83\x62\x83\x4e\r\n"));
+    EXPECT_EQ(Json(Cli({"dump", list})),
+              QString::fromUtf8(R"({"miniracks":["Jazz","ロック"]})").toUtf8());
+}
+
+// A rack file of length 0 is an empty rack; an invalid one, or one that is missing, fails.
+TEST_F(CliTest, RackFilesAsTheProgramReadsThem) {
+    const QString empty = workDir.filePath("empty.RACK");
+    ASSERT_TRUE(WriteBytes(empty, QByteArray()));
+    const QJsonDocument rack = QJsonDocument::fromJson(Json(Cli({"dump", empty})));
+    EXPECT_EQ(rack["drawers"].toArray().size(), 12);
+    EXPECT_EQ(rack["drawers"][11]["places"][14]["path"].toString(), "");
+    const QString invalid = workDir.filePath("invalid.rack");
+    ASSERT_TRUE(WriteBytes(invalid, Bytes().i32(3).data));
+    const QString sixteenPlaces = workDir.filePath("cassettes.data");
+    ASSERT_TRUE(WriteBytes(sixteenPlaces, Word(Bytes(), 0).text("m").byte(16).data));
+    ExpectFailure({"dump", invalid});
+    ExpectFailure({"dump", sixteenPlaces});
+    ExpectFailure({"dump", workDir.filePath("missing.rack")});
+    ExpectFailure({"dump", workDir.filePath("none/index.miniracks")});
 }
 
 // Texts that JSON must escape come out unchanged; a lone surrogate, which UTF-8 cannot hold,

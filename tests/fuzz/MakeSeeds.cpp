@@ -2,6 +2,8 @@
 // writers. Usage: fuzz_make_seeds CORPUS-FOLDER (the folder holding cassette/, index/, ...).
 #include "cassette/CassetteFiles.h"
 #include "cassette/CassetteReference.h"
+#include "racks/RackBytes.h"
+#include "racks/RackFiles.h"
 #include "support/MemoryFiles.h"
 
 #include <QDir>
@@ -126,6 +128,34 @@ void ReferenceSeeds() {
         Save("reference", QString("seed-%1").arg(++n), QByteArray(reference));
 }
 
+void RackSeeds() {
+    const QByteArray japanese = Written(testing::JapaneseRack(), WriteRackData);
+    Save("rack", "empty", QByteArray());
+    Save("rack", "empty-rack", Written(RackData{}, WriteRackData));
+    Save("rack", "japanese", japanese);
+    Save("rack", "cut", japanese.left(500));
+    Save("rack", "name-of-523-bytes", Patched(japanese, 6, 523));
+    Save("rack", "word-of-1-byte",
+         testing::Bytes().i32(1).byte(7).i32(522).units(QString(261, 'n')).data +
+             japanese.mid(12 + 2 * 6));
+
+    MinirackData minirack = NewMinirack("昭和歌謡", 15);
+    minirack.places[0] = {3, "テープ\\二.cassette", "二枚目"};
+    minirack.places[14] = {0, "Z:\\録音\\b.wav", QString(300, 't')};
+    const QByteArray full = Written(minirack, WriteMinirackData);
+    Save("minirack", "empty", QByteArray());
+    Save("minirack", "jazz", Written(NewMinirack("Jazz", 5), WriteMinirackData));
+    Save("minirack", "fifteen-places", full);
+    Save("minirack", "sixteen-places", full.left(20) + char(16) + full.mid(21));
+    Save("minirack", "cut", full.left(60));
+
+    Save("minirack_list", "empty", QByteArray());
+    Save("minirack_list", "names",
+         Written(QStringList{"Jazz", "ロック", "表示"}, WriteMinirackList));
+    Save("minirack_list", "line-ends", "a\nb\r\n\r\n\rc\r");
+    Save("minirack_list", "not-code-page-932", "\xff\x81\r\n\x83");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -138,5 +168,6 @@ int main(int argc, char** argv) {
     IndexSeeds();
     CommandSeeds();
     ReferenceSeeds();
+    RackSeeds();
     return 0;
 }
