@@ -67,6 +67,7 @@ bool CReelhouseApp::Start(const QString& commandLine) {
 
 void CReelhouseApp::InitialUpdate() {
     settings_ = ReadSettings(*settingsFile_);
+    asRead_ = settings_;
     ApplySettingsToEngine();
     ApplySettingsToView();
     mainFrame_->ApplyPhaseLayout(state_->phase);
@@ -94,8 +95,9 @@ void CReelhouseApp::ApplySettingsToView() {
 }
 
 void CReelhouseApp::ProcessCommandLine(const QString& commandLine) {
-    const CommandLineDecision decision = InterpretCommandLine(
-        commandLine, settings_.reproductionSwitch, settings_.reproductionCommand);
+    const CommandLineDecision decision =
+        InterpretCommandLine(commandLine, settings_.reproductionSwitch,
+                             settings_.reproductionCommand, CurrentCommonPaths());
     switch (decision.action) {
     case CommandLineAction::NoCassette:
         break;
@@ -105,6 +107,7 @@ void CReelhouseApp::ProcessCommandLine(const QString& commandLine) {
         break;
     case CommandLineAction::LoadCassette:
         loader_->LoadCassette(decision.reference, true);
+        restartCommandFailed_ = commandLine.isEmpty() && state_->loadErrorReported;
         break;
     }
 }
@@ -143,29 +146,41 @@ void CReelhouseApp::CollectSettingsFromWindows() {
         settings_.indexColumns[column] = widths[column];
 }
 
+CommonPaths CReelhouseApp::CurrentCommonPaths() const {
+    return ReadCommonPaths(*settingsFile_);
+}
+
 QString CReelhouseApp::CassettePathForReference() const {
     QString path = state_->cassettePath;
-    MakeCommonRelative(path, state_->settings.commonPaths);
+    MakeCommonRelative(path, CurrentCommonPaths());
     return path;
 }
 
 QString CReelhouseApp::CurrentPlaceReference() const {
     return BuildRestartReference(state_->cassettePath, state_->currentSide,
                                  state_->currentAudioFile, state_->graph.CurrentPosition(),
-                                 state_->settings.commonPaths);
+                                 CurrentCommonPaths());
 }
 
 QString CReelhouseApp::RestartCommand() const {
     return state_->graphReadable() ? CurrentPlaceReference() : QString();
 }
 
+// Several instances share the settings file, so only what this one changed is written (and
+// what the file lacks). COMMON PATH is written at once when set here and otherwise shows what
+// the file held when last read, so the close leaves it to the file unless the file lacks it.
+// After a failed load the place to reopen stays as it was; the restart command is switched off
+// only when it was the start's own command that failed, so the next start does not fail the
+// same way (an instance started for a link leaves the reopen option of the others alone).
 void CReelhouseApp::SaveSettingsKeys() {
     CollectSettingsFromWindows();
-    Settings saved = settings_;
-    // A cassette that failed to load must not be reopened at the next start.
+    asRead_.commonPath = settings_.commonPath;
     if (state_->loadErrorReported)
-        saved.reproductionSwitch = 0;
-    SaveSettings(*settingsFile_, saved);
+        settings_.reproductionCommand = asRead_.reproductionCommand;
+    if (restartCommandFailed_)
+        settings_.reproductionSwitch = 0;
+    SaveChangedSettings(*settingsFile_, settings_, asRead_);
+    asRead_ = settings_;
 }
 
 void CReelhouseApp::SaveSettingsAndWork() {
@@ -190,20 +205,20 @@ void CReelhouseApp::SetLinkTargetPhase(WorkPhase phase) {
 }
 
 QString CReelhouseApp::CassetteVisualFolder() {
-    return FindDataFolder(settings_.cassetteFolder, state_->settings.commonPaths);
+    return FindDataFolder(settings_.cassetteFolder, CurrentCommonPaths());
 }
 
 QString CReelhouseApp::DeckVisualFolder() {
-    return FindDataFolder(settings_.deckFolder, state_->settings.commonPaths);
+    return FindDataFolder(settings_.deckFolder, CurrentCommonPaths());
 }
 
 void CReelhouseApp::ChooseVisualFolder(QString& setting, const QString& title) {
-    const QString current = FindDataFolder(setting, state_->settings.commonPaths);
+    const QString current = FindDataFolder(setting, CurrentCommonPaths());
     const auto chosen = Dialogs().chooseFolder(title, NativePath(current));
     if (!chosen)
         return;
     setting = StoredPath(*chosen);
-    MakeCommonRelative(setting, state_->settings.commonPaths);
+    MakeCommonRelative(setting, CurrentCommonPaths());
 }
 
 } // namespace reelhouse

@@ -63,6 +63,9 @@ public:
     // range.
     QString CassettePathForReference() const;
     QString CurrentPlaceReference() const;
+    // COMMON PATH and its extensions as the settings file holds them now: another instance
+    // may have set them since the start.
+    CommonPaths CurrentCommonPaths() const;
 
 signals:
     // The main frame has closed; the program ends.
@@ -78,6 +81,11 @@ private:
     QString RestartCommand() const;
 
     Settings settings_;
+    // The values as this instance read them at start or wrote them at its last save: the
+    // close writes only what differs (and what the file lacks).
+    Settings asRead_;
+    // The start-up load of the restart command failed: the next start must not try it again.
+    bool restartCommandFailed_ = false;
     std::unique_ptr<IniFile> settingsFile_;
     std::unique_ptr<LoadedState> state_;
     std::unique_ptr<CShowFrame> showFrame_;

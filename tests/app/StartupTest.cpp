@@ -51,6 +51,10 @@ private slots:
     void mp3InPitchAdjustEndsInIndexCreation();
     void sideWithoutAudioFilesClosesProgram();
     void secondInstanceIsRefusedWhileFirstEdits();
+    void closeKeepsWhatAnotherInstanceSet();
+    void failedStartWritesNothingItDidNotChange();
+    void failedRestartCommandIsSwitchedOff();
+    void bareRelativePathBecomesAbsoluteRestartReference();
     void demoCollectionOpens();
 };
 
@@ -259,6 +263,88 @@ void StartupTest::secondInstanceIsRefusedWhileFirstEdits() {
     QCOMPARE(env.messages.texts(), QStringList{kLoadFailure});
     QVERIFY(!first.closed());
     QVERIFY(first.state().graphReadable());
+}
+
+// B, another instance, sets COMMON PATH and a menu setting while A runs. A uses the new COMMON
+// PATH for its restart reference and does not write its own stale values back.
+void StartupTest::closeKeepsWhatAnotherInstanceSet() {
+    UiEnvironment env;
+    const DemoCassette& demo = env.demo();
+    {
+        IniFile before(env.settingsFile());
+        before.writeString("initialize", "commonpath", "Z:\\elsewhere");
+        before.writeInt("visual", "eject", 0);
+    }
+    RunningApp a(demo.path);
+    QVERIFY(a.state().graphReadable());
+    IniFile b(env.settingsFile());
+    const QString work = StoredPath(env.work());
+    QVERIFY(b.writeString("initialize", "commonpath", work));
+    QVERIFY(b.writeInt("visual", "eject", 1));
+    QVERIFY(a.close());
+    const IniFile ini(env.settingsFile());
+    QCOMPARE(ini.readString("initialize", "commonpath"), work);
+    QCOMPARE(ini.readInt("visual", "eject", -1), 1);
+    QCOMPARE(ini.readString("reproduction", "command"),
+             QStringLiteral("tapes\\t1.cassette/ A00000000"));
+}
+
+// An instance started for a cassette it cannot load (a broken link) leaves the settings of the
+// instances that work alone, the reopen option above all.
+void StartupTest::failedStartWritesNothingItDidNotChange() {
+    UiEnvironment env;
+    const DemoCassette& demo = env.demo();
+    QDir().mkpath(env.dataFolder());
+    IniFile file(env.settingsFile());
+    Settings everything = DefaultSettings();
+    everything.reproductionSwitch = 1;
+    everything.reproductionCommand = Reference(demo.stored, ' ', 1, 0, 50'000'000);
+    everything.commonPath = StoredPath(env.work());
+    QVERIFY(SaveSettings(file, everything));
+    const QByteArray before = ReadBytes(env.settingsFile());
+
+    RunningApp run(env.work() + "/gone.cassette");
+    QVERIFY(run.waitClosed());
+    QCOMPARE(env.messages.texts(), QStringList{kLoadFailure});
+    QCOMPARE(ReadBytes(env.settingsFile()), before);
+}
+
+// The start's own restart command fails: it is switched off so that the next start does not
+// fail the same way; the reference stays for the user to see.
+void StartupTest::failedRestartCommandIsSwitchedOff() {
+    UiEnvironment env;
+    QDir().mkpath(env.dataFolder());
+    IniFile file(env.settingsFile());
+    const QString gone = StoredPath(env.work()) + "\\gone.cassette/ A00000000";
+    file.writeInt("reproduction", "switch", 1);
+    file.writeString("reproduction", "command", gone);
+    RunningApp run;
+    QVERIFY(run.waitClosed());
+    QCOMPARE(env.messages.texts(), QStringList{kLoadFailure});
+    QCOMPARE(file.readInt("reproduction", "switch", -1), 0);
+    QCOMPARE(file.readString("reproduction", "command"), gone);
+}
+
+// "t1.cassette" in the cassette's folder, without COMMON PATH: the next start, from another
+// folder, reopens the same cassette.
+void StartupTest::bareRelativePathBecomesAbsoluteRestartReference() {
+    UiEnvironment env;
+    const DemoCassette& demo = env.demo();
+    QVERIFY(QDir::setCurrent(demo.folder));
+    {
+        RunningApp run(QStringLiteral("t1.cassette"));
+        QVERIFY(env.messages.shown.empty());
+        QVERIFY(run.state().graphReadable());
+        run.frame().menus().restartSwitch->trigger();
+        QVERIFY(run.close());
+    }
+    const IniFile ini(env.settingsFile());
+    QCOMPARE(ini.readString("reproduction", "command"), Reference(demo.stored, ' ', 0, 0, 0));
+    QVERIFY(QDir::setCurrent(env.work()));
+    RunningApp again;
+    QVERIFY(env.messages.shown.empty());
+    QVERIFY(again.state().graphReadable());
+    QCOMPARE(again.controls().cassetteFileName->text(), QStringLiteral("t1.cassette"));
 }
 
 // The collection scripts/run opens: made by the demo generator, opened without a message.
