@@ -2,6 +2,7 @@
 
 #include "app/CReelhouseApp.h"
 #include "app/CShowFrame.h"
+#include "app/ProgramIcon.h"
 #include "audio/Transport.h"
 #include "cassette/CassettePaths.h"
 #include "cassette/CassetteReference.h"
@@ -92,6 +93,7 @@ CMainFrame::CMainFrame(CReelhouseApp& app) : app_(app) {
     view_ = new CMainFrameView(this);
     setCentralWidget(view_);
     connectMenusToView();
+    setWindowIcon(ProgramIcon());
     setAcceptDrops(true);
     setFixedSize(kSize);
 }
