@@ -8,11 +8,19 @@
 #include "platform/Paths.h"
 #include "platform/Seams.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QScreen>
 #include <QSessionManager>
+#include <QThread>
+#include <QTimer>
 
 namespace reelhouse {
+namespace {
+
+// How often a close request waiting for the main loop looks again.
+constexpr std::chrono::milliseconds kCloseRetry{50};
+
+} // namespace
 
 WorkPhase CReelhouseApp::UsablePhase(WorkPhase phase) {
     if (phase == WorkPhase::Visual && !kVisualPhaseAvailable)
@@ -113,6 +121,20 @@ void CReelhouseApp::ProcessCommandLine(const QString& commandLine) {
 }
 
 // --- Close-down -------------------------------------------------------------------------------
+
+// Closing inside the event loop of a message box or dialog would take the cassette away from
+// the code waiting for the answer; the request waits for the main loop instead.
+void CReelhouseApp::RequestClose() {
+    if (!mainFrame_ || closedDown_)
+        return;
+    if (QWidget* modal = QApplication::activeModalWidget())
+        modal->close();
+    if (!started_ || QThread::currentThread()->loopLevel() > 1) {
+        QTimer::singleShot(kCloseRetry, this, &CReelhouseApp::RequestClose);
+        return;
+    }
+    mainFrame_->requestClose();
+}
 
 void CReelhouseApp::CloseDown() {
     if (closedDown_)

@@ -42,6 +42,13 @@ public:
     CMainFrame& mainFrame() { return *mainFrame_; }
     bool closedDown() const { return closedDown_; }
 
+    // Start has returned and the main event loop runs from here on.
+    void MarkStarted() { started_ = true; }
+    // A close request from outside the windows (a termination signal): the main frame closes
+    // as by its close box, once the program is back in its main event loop. A message box or
+    // dialog waiting for an answer is closed first (as by Escape), since nobody may be there
+    // to answer it.
+    void RequestClose();
     // The close request's path: transport stopped, settings and work saved, lists freed.
     void CloseDown();
     // The settings save, ending with SaveAndCloseCassette.
@@ -93,6 +100,7 @@ private:
     std::unique_ptr<CassetteLoader> loader_;
     std::unique_ptr<Transport> transport_;
     bool closedDown_ = false;
+    bool started_ = false;
 };
 
 } // namespace reelhouse

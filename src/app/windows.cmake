@@ -6,6 +6,7 @@ add_library(reelhouse_app STATIC
     ${CMAKE_CURRENT_LIST_DIR}/CShowFrame.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ProgramIcon.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ProgramStart.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TerminationSignals.cpp
 )
 # The program icon, an SVG picture drawn through Qt's SVG icon engine (libqt6svg6).
 qt_add_resources(reelhouse_app "reelhouse_icons"

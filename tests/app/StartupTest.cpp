@@ -5,6 +5,7 @@
 #include "app/CShowFrame.h"
 #include "app/CommandLine.h"
 #include "app/Settings.h"
+#include "app/TerminationSignals.h"
 #include "cassette/CassetteReference.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
@@ -15,6 +16,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QTest>
+#include <csignal>
 
 using namespace reelhouse;
 using namespace reelhouse::testing;
@@ -31,6 +33,16 @@ const QString kPositionBeyond = QStringLiteral(
 
 QString Reference(const QString& stored, QChar mode, int side, int file, MediaTime position) {
     return BuildCassetteReference(stored, mode, side, file, position).value_or(QString());
+}
+
+// True when the process holds the file open (its playback graph reads it).
+bool HoldsOpen(qint64 pid, const QString& nativePath) {
+    const QString target = QFileInfo(nativePath).canonicalFilePath();
+    const QDir descriptors(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QFileInfo& descriptor : descriptors.entryInfoList(QDir::Files | QDir::System))
+        if (descriptor.symLinkTarget() == target)
+            return true;
+    return false;
 }
 
 } // namespace
@@ -55,6 +67,8 @@ private slots:
     void failedStartWritesNothingItDidNotChange();
     void failedRestartCommandIsSwitchedOff();
     void bareRelativePathBecomesAbsoluteRestartReference();
+    void terminationSignalClosesLikeTheCloseBox_data();
+    void terminationSignalClosesLikeTheCloseBox();
     void demoCollectionOpens();
 };
 
@@ -345,6 +359,37 @@ void StartupTest::bareRelativePathBecomesAbsoluteRestartReference() {
     QVERIFY(env.messages.shown.empty());
     QVERIFY(again.state().graphReadable());
     QCOMPARE(again.controls().cassetteFileName->text(), QStringLiteral("t1.cassette"));
+}
+
+void StartupTest::terminationSignalClosesLikeTheCloseBox_data() {
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+    QTest::newRow("SIGINT") << int(SIGINT);
+}
+
+// The program itself, on the offscreen platform, in the pitch-adjust phase with a cassette whose
+// audio file has no command file yet: the close writes the settings (the place to reopen) and
+// then the work (the command file).
+void StartupTest::terminationSignalClosesLikeTheCloseBox() {
+    QFETCH(int, signal);
+    UiEnvironment env;
+    const DemoCassette& demo = env.demo();
+    QVERIFY(!QFile::exists(demo.commandFile("a1")));
+    QProcess program;
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QStringLiteral(REELHOUSE_PROGRAM), {demo.path});
+    QVERIFY(program.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(HoldsOpen(program.processId(), demo.folder + "/a1.wav"), 30000);
+
+    QCOMPARE(::kill(pid_t(program.processId()), signal), 0);
+    QVERIFY(program.waitForFinished(TerminationSignals::kCloseBoundSeconds * 1000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    const IniFile ini(env.settingsFile());
+    QCOMPARE(ini.readString("reproduction", "command"), Reference(demo.stored, ' ', 0, 0, 0));
+    // BEGINNING 0 and END at the 12 s of the file, in tenths.
+    QCOMPARE(ReadBytes(demo.commandFile("a1")), CommandFileBytes(0, 120, {}));
 }
 
 // The collection scripts/run opens: made by the demo generator, opened without a message.
