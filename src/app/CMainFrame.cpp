@@ -67,7 +67,7 @@ const QString kDefaultCassetteFilter = QStringLiteral("カセットヴィジュ�
 const QString kOpenCassetteTitle = QStringLiteral("カセットファイルを読み込みます");
 const QString kCassetteFilter = QStringLiteral("カセットファイル (*.cassette)");
 
-// The Parts these entries open come later; until then they are shown but not offered.
+// The windows these entries open are not built yet; until then they are shown but not offered.
 constexpr bool kCassetteEditorAvailable = false;
 constexpr bool kRacksAvailable = false;
 constexpr bool kDubbingAvailable = false;
