@@ -69,6 +69,7 @@ private slots:
     void bareRelativePathBecomesAbsoluteRestartReference();
     void terminationSignalClosesLikeTheCloseBox_data();
     void terminationSignalClosesLikeTheCloseBox();
+    void terminationSignalAnswersAWaitingMessage();
     void demoCollectionOpens();
 };
 
@@ -390,6 +391,21 @@ void StartupTest::terminationSignalClosesLikeTheCloseBox() {
     QCOMPARE(ini.readString("reproduction", "command"), Reference(demo.stored, ' ', 0, 0, 0));
     // BEGINNING 0 and END at the 12 s of the file, in tenths.
     QCOMPARE(ReadBytes(demo.commandFile("a1")), CommandFileBytes(0, 120, {}));
+}
+
+// A message box waits for an answer nobody gives (the load failure of a link's cassette at
+// start): the signal closes the box and then the program.
+void StartupTest::terminationSignalAnswersAWaitingMessage() {
+    UiEnvironment env;
+    QProcess program;
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QStringLiteral(REELHOUSE_PROGRAM), {env.work() + "/gone.cassette"});
+    QVERIFY(program.waitForStarted());
+    QVERIFY(!program.waitForFinished(3000)); // the message box waits
+    QCOMPARE(::kill(pid_t(program.processId()), SIGTERM), 0);
+    QVERIFY(program.waitForFinished(TerminationSignals::kCloseBoundSeconds * 1000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
 }
 
 // The collection scripts/run opens: made by the demo generator, opened without a message.
