@@ -168,23 +168,24 @@ void CReelhouseApp::CollectSettingsFromWindows() {
         settings_.indexColumns[column] = widths[column];
 }
 
-CommonPaths CReelhouseApp::CurrentCommonPaths() const {
-    return ReadCommonPaths(*settingsFile_);
+CommonPaths CReelhouseApp::CurrentCommonPaths() {
+    state_->settings.commonPaths = ReadCommonPaths(*settingsFile_);
+    return state_->settings.commonPaths;
 }
 
-QString CReelhouseApp::CassettePathForReference() const {
+QString CReelhouseApp::CassettePathForReference() {
     QString path = state_->cassettePath;
     MakeCommonRelative(path, CurrentCommonPaths());
     return path;
 }
 
-QString CReelhouseApp::CurrentPlaceReference() const {
+QString CReelhouseApp::CurrentPlaceReference() {
     return BuildRestartReference(state_->cassettePath, state_->currentSide,
                                  state_->currentAudioFile, state_->graph.CurrentPosition(),
                                  CurrentCommonPaths());
 }
 
-QString CReelhouseApp::RestartCommand() const {
+QString CReelhouseApp::RestartCommand() {
     return state_->graphReadable() ? CurrentPlaceReference() : QString();
 }
 

@@ -68,11 +68,12 @@ public:
     // The loaded cassette path in COMMON PATH-relative form, and with it the reference of the
     // current place (mode ' ', side, audio file, position); empty when a number is out of
     // range.
-    QString CassettePathForReference() const;
-    QString CurrentPlaceReference() const;
+    QString CassettePathForReference();
+    QString CurrentPlaceReference();
     // COMMON PATH and its extensions as the settings file holds them now: another instance
-    // may have set them since the start.
-    CommonPaths CurrentCommonPaths() const;
+    // may have set them since the start. The loader's copy follows, so that a reference made
+    // relative here resolves to the same file there.
+    CommonPaths CurrentCommonPaths();
 
 signals:
     // The main frame has closed; the program ends.
@@ -85,7 +86,7 @@ private:
     void ProcessCommandLine(const QString& commandLine);
     void CollectSettingsFromWindows();
     void SaveSettingsKeys();
-    QString RestartCommand() const;
+    QString RestartCommand();
 
     Settings settings_;
     // The values as this instance read them at start or wrote them at its last save: the

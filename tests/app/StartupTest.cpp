@@ -64,6 +64,7 @@ private slots:
     void sideWithoutAudioFilesClosesProgram();
     void secondInstanceIsRefusedWhileFirstEdits();
     void closeKeepsWhatAnotherInstanceSet();
+    void phaseReloadFollowsCommonPathOfAnotherInstance();
     void failedStartWritesNothingItDidNotChange();
     void failedRestartCommandIsSwitchedOff();
     void bareRelativePathBecomesAbsoluteRestartReference();
@@ -302,6 +303,22 @@ void StartupTest::closeKeepsWhatAnotherInstanceSet() {
     QCOMPARE(ini.readInt("visual", "eject", -1), 1);
     QCOMPARE(ini.readString("reproduction", "command"),
              QStringLiteral("tapes\\t1.cassette/ A00000000"));
+}
+
+// The reload of a phase change goes through a COMMON PATH-relative reference: made and resolved
+// with the COMMON PATH another instance set meanwhile.
+void StartupTest::phaseReloadFollowsCommonPathOfAnotherInstance() {
+    UiEnvironment env(WorkPhase::PlaybackTest);
+    const DemoCassette& demo = env.demo();
+    RunningApp a(demo.path);
+    QVERIFY(a.state().graphReadable());
+    IniFile b(env.settingsFile());
+    QVERIFY(b.writeString("initialize", "commonpath", StoredPath(env.work())));
+    a.frame().SwitchWorkPhase(WorkPhase::IndexCreation);
+    QVERIFY(env.messages.shown.empty());
+    QVERIFY(a.state().graphReadable());
+    QCOMPARE(a.state().cassettePath, demo.stored);
+    QVERIFY(!a.waitClosed(200));
 }
 
 // An instance started for a cassette it cannot load (a broken link) leaves the settings of the
