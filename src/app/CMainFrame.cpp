@@ -2,6 +2,7 @@
 
 #include "app/CReelhouseApp.h"
 #include "app/CShowFrame.h"
+#include "app/ProgramIcon.h"
 #include "cassette/CassettePaths.h"
 #include "cassette/CassetteReference.h"
 #include "cassette/CommonPath.h"
@@ -66,7 +67,7 @@ const QString kDefaultCassetteFilter = QStringLiteral("カセットヴィジュ�
 const QString kOpenCassetteTitle = QStringLiteral("カセットファイルを読み込みます");
 const QString kCassetteFilter = QStringLiteral("カセットファイル (*.cassette)");
 
-// The Parts these entries open come later; until then they are shown but not offered.
+// The windows these entries open are not built yet; until then they are shown but not offered.
 constexpr bool kCassetteEditorAvailable = false;
 constexpr bool kRacksAvailable = false;
 constexpr bool kDubbingAvailable = false;
@@ -92,6 +93,7 @@ CMainFrame::CMainFrame(CReelhouseApp& app) : app_(app) {
     view_ = new CMainFrameView(this);
     setCentralWidget(view_);
     connectMenusToView();
+    setWindowIcon(ProgramIcon());
     setAcceptDrops(true);
     setFixedSize(kSize);
 }

@@ -9,11 +9,19 @@
 #include "platform/Paths.h"
 #include "platform/Seams.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QScreen>
 #include <QSessionManager>
+#include <QThread>
+#include <QTimer>
 
 namespace reelhouse {
+namespace {
+
+// How often a close request waiting for the main loop looks again.
+constexpr std::chrono::milliseconds kCloseRetry{50};
+
+} // namespace
 
 WorkPhase CReelhouseApp::UsablePhase(WorkPhase phase) {
     if (phase == WorkPhase::Visual && !kVisualPhaseAvailable)
@@ -61,6 +69,7 @@ bool CReelhouseApp::Start(const QString& commandLine) {
 
 void CReelhouseApp::InitialUpdate() {
     settings_ = ReadSettings(*settingsFile_);
+    asRead_ = settings_;
     ApplySettingsToEngine();
     ApplySettingsToView();
     mainFrame_->ApplyPhaseLayout(state().phase);
@@ -69,7 +78,7 @@ void CReelhouseApp::InitialUpdate() {
 }
 
 void CReelhouseApp::ApplySettingsToEngine() {
-    state().settings = EngineSettingsFrom(settings_, ReadCommonPaths(*settingsFile_));
+    state().settings = EngineSettingsFrom(settings_, CommonPathsReaderFor(*settingsFile_));
     state().settings.linkTargetPhase = UsablePhase(state().settings.linkTargetPhase);
     const int phase = settings_.workPhase;
     state().phase =
@@ -88,8 +97,9 @@ void CReelhouseApp::ApplySettingsToView() {
 }
 
 void CReelhouseApp::ProcessCommandLine(const QString& commandLine) {
-    const CommandLineDecision decision = InterpretCommandLine(
-        commandLine, settings_.reproductionSwitch, settings_.reproductionCommand);
+    const CommandLineDecision decision =
+        InterpretCommandLine(commandLine, settings_.reproductionSwitch,
+                             settings_.reproductionCommand, CurrentCommonPaths());
     switch (decision.action) {
     case CommandLineAction::NoCassette:
         break;
@@ -99,11 +109,26 @@ void CReelhouseApp::ProcessCommandLine(const QString& commandLine) {
         break;
     case CommandLineAction::LoadCassette:
         loader().LoadCassette(decision.reference, true);
+        restartCommandFailed_ = commandLine.isEmpty() && state().loadErrorReported;
         break;
     }
 }
 
 // --- Close-down -------------------------------------------------------------------------------
+
+// Closing inside the event loop of a message box or dialog would take the cassette away from
+// the code waiting for the answer; the request waits for the main loop instead.
+void CReelhouseApp::RequestClose() {
+    if (!mainFrame_ || closedDown_)
+        return;
+    if (QWidget* modal = QApplication::activeModalWidget())
+        modal->close();
+    if (!started_ || QThread::currentThread()->loopLevel() > 1) {
+        QTimer::singleShot(kCloseRetry, this, &CReelhouseApp::RequestClose);
+        return;
+    }
+    mainFrame_->requestClose();
+}
 
 void CReelhouseApp::CloseDown() {
     if (closedDown_)
@@ -137,29 +162,41 @@ void CReelhouseApp::CollectSettingsFromWindows() {
         settings_.indexColumns[column] = widths[column];
 }
 
-QString CReelhouseApp::CassettePathForReference() const {
+CommonPaths CReelhouseApp::CurrentCommonPaths() {
+    return state().settings.commonPaths();
+}
+
+QString CReelhouseApp::CassettePathForReference() {
     QString path = state().cassettePath;
-    MakeCommonRelative(path, state().settings.commonPaths);
+    MakeCommonRelative(path, CurrentCommonPaths());
     return path;
 }
 
-QString CReelhouseApp::CurrentPlaceReference() const {
+QString CReelhouseApp::CurrentPlaceReference() {
     return BuildRestartReference(state().cassettePath, state().currentSide,
                                  state().currentAudioFile, state().graph.CurrentPosition(),
-                                 state().settings.commonPaths);
+                                 CurrentCommonPaths());
 }
 
-QString CReelhouseApp::RestartCommand() const {
+QString CReelhouseApp::RestartCommand() {
     return state().graphReadable() ? CurrentPlaceReference() : QString();
 }
 
+// Several instances share the settings file, so only what this one changed is written (and
+// what the file lacks). COMMON PATH is written at once when set here and otherwise shows what
+// the file held when last read, so the close leaves it to the file unless the file lacks it.
+// After a failed load the place to reopen stays as it was; the restart command is switched off
+// only when it was the start's own command that failed, so the next start does not fail the
+// same way (an instance started for a link leaves the reopen option of the others alone).
 void CReelhouseApp::SaveSettingsKeys() {
     CollectSettingsFromWindows();
-    Settings saved = settings_;
-    // A cassette that failed to load must not be reopened at the next start.
+    asRead_.commonPath = settings_.commonPath;
     if (state().loadErrorReported)
-        saved.reproductionSwitch = 0;
-    SaveSettings(*settingsFile_, saved);
+        settings_.reproductionCommand = asRead_.reproductionCommand;
+    if (restartCommandFailed_)
+        settings_.reproductionSwitch = 0;
+    SaveChangedSettings(*settingsFile_, settings_, asRead_);
+    asRead_ = settings_;
 }
 
 void CReelhouseApp::SaveSettingsAndWork() {
@@ -184,20 +221,20 @@ void CReelhouseApp::SetLinkTargetPhase(WorkPhase phase) {
 }
 
 QString CReelhouseApp::CassetteVisualFolder() {
-    return FindDataFolder(settings_.cassetteFolder, state().settings.commonPaths);
+    return FindDataFolder(settings_.cassetteFolder, CurrentCommonPaths());
 }
 
 QString CReelhouseApp::DeckVisualFolder() {
-    return FindDataFolder(settings_.deckFolder, state().settings.commonPaths);
+    return FindDataFolder(settings_.deckFolder, CurrentCommonPaths());
 }
 
 void CReelhouseApp::ChooseVisualFolder(QString& setting, const QString& title) {
-    const QString current = FindDataFolder(setting, state().settings.commonPaths);
+    const QString current = FindDataFolder(setting, CurrentCommonPaths());
     const auto chosen = Dialogs().chooseFolder(title, NativePath(current));
     if (!chosen)
         return;
     setting = StoredPath(*chosen);
-    MakeCommonRelative(setting, state().settings.commonPaths);
+    MakeCommonRelative(setting, CurrentCommonPaths());
 }
 
 } // namespace reelhouse

@@ -43,6 +43,13 @@ public:
     CMainFrame& mainFrame() { return *mainFrame_; }
     bool closedDown() const { return closedDown_; }
 
+    // Start has returned and the main event loop runs from here on.
+    void MarkStarted() { started_ = true; }
+    // A close request from outside the windows (a termination signal): the main frame closes
+    // as by its close box, once the program is back in its main event loop. A message box or
+    // dialog waiting for an answer is closed first (as by Escape), since nobody may be there
+    // to answer it.
+    void RequestClose();
     // The close request's path: transport stopped, settings and work saved, lists freed.
     void CloseDown();
     // The settings save, ending with SaveAndCloseCassette.
@@ -62,8 +69,12 @@ public:
     // The loaded cassette path in COMMON PATH-relative form, and with it the reference of the
     // current place (mode ' ', side, audio file, position); empty when a number is out of
     // range.
-    QString CassettePathForReference() const;
-    QString CurrentPlaceReference() const;
+    QString CassettePathForReference();
+    QString CurrentPlaceReference();
+    // COMMON PATH and its extensions as the settings file holds them now: another instance
+    // may have set them since the start. The loader's copy follows, so that a reference made
+    // relative here resolves to the same file there.
+    CommonPaths CurrentCommonPaths();
 
 signals:
     // The main frame has closed; the program ends.
@@ -76,14 +87,20 @@ private:
     void ProcessCommandLine(const QString& commandLine);
     void CollectSettingsFromWindows();
     void SaveSettingsKeys();
-    QString RestartCommand() const;
+    QString RestartCommand();
 
     Settings settings_;
+    // The values as this instance read them at start or wrote them at its last save: the
+    // close writes only what differs (and what the file lacks).
+    Settings asRead_;
+    // The start-up load of the restart command failed: the next start must not try it again.
+    bool restartCommandFailed_ = false;
     std::unique_ptr<IniFile> settingsFile_;
     std::unique_ptr<CShowFrame> showFrame_;
     std::unique_ptr<CMainFrame> mainFrame_;
     std::unique_ptr<CassetteSession> session_;
     bool closedDown_ = false;
+    bool started_ = false;
 };
 
 } // namespace reelhouse

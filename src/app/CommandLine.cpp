@@ -45,7 +45,8 @@ QString CommandLineText(const QStringList& arguments) {
 }
 
 CommandLineDecision InterpretCommandLine(const QString& commandLine, int reproductionSwitch,
-                                         const QString& reproductionCommand) {
+                                         const QString& reproductionCommand,
+                                         const CommonPaths& common) {
     QString text = commandLine;
     if (text.isEmpty() && reproductionSwitch == 1)
         text = reproductionCommand;
@@ -53,10 +54,14 @@ CommandLineDecision InterpretCommandLine(const QString& commandLine, int reprodu
         return {CommandLineAction::NoCassette, {}};
     if (text.startsWith('"'))
         text = text.size() >= 2 ? text.mid(1, text.size() - 2) : QString();
-    if (text.startsWith('/') || isNativeRelativePath(text))
+    if (!IsAbsoluteStoredPath(text) && (text.startsWith('/') || isNativeRelativePath(text)))
         text = storedFromNative(text);
     if (!namesCassette(text))
         return {CommandLineAction::NotCassette, {}};
+    QString resolved = text;
+    ResolveCommonPath(resolved, common);
+    if (!IsAbsoluteStoredPath(resolved))
+        text = InCurrentDirectory(text);
     return {CommandLineAction::LoadCassette, text};
 }
 

@@ -31,14 +31,20 @@ struct CommandLineDecision {
 QString CommandLineText(const QStringList& arguments);
 
 // Decides what the command line asks for. reproductionSwitch and reproductionCommand are the
-// settings reproduction/switch and reproduction/command.
+// settings reproduction/switch and reproduction/command; common is COMMON PATH and its
+// extensions as the settings file holds them now.
 //
-// A text beginning with '/' is a native path (a stored path never begins so, a file manager or
-// shell passes such paths), and so is one with a '/' before its ".cassette" (a shell's path
-// relative to the current folder); it is made absolute and turned into its stored form first,
-// a start-up command after ".cassette/" kept as it is.
+// A text whose second character is ':' is a stored reference, whatever follows. A text
+// beginning with '/' is a native path (a stored path never begins so, a file manager or shell
+// passes such paths), and so is one with a '/' before its ".cassette" (a shell's path relative
+// to the current folder); it is made absolute and turned into its stored form first, a start-up
+// command after ".cassette/" kept as it is. Any other text is a stored path relative to COMMON
+// PATH (or to an extension, "N|..."); when that base is not set it names a file in the current
+// folder, and is made absolute here, so that the restart reference written at close finds the
+// cassette from any folder.
 CommandLineDecision InterpretCommandLine(const QString& commandLine, int reproductionSwitch,
-                                         const QString& reproductionCommand);
+                                         const QString& reproductionCommand,
+                                         const CommonPaths& common);
 
 // The restart command written at close: the cassette path made COMMON PATH-relative, '/', a
 // space (open at the position without playing), the side letter (side 0 'A', 1 'B'), one

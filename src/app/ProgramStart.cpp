@@ -1,12 +1,13 @@
 #include "ProgramStart.h"
 
+#include "app/ProgramIcon.h"
 #include "audio/GstSupport.h"
-#include "platform/Seams.h"
 #include "platform/widgets/WidgetSeams.h"
 
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
+#include <QLibraryInfo>
 
 namespace reelhouse {
 namespace {
@@ -35,8 +36,15 @@ void FillFontDatabase() {
 ProgramStart::ProgramStart(int& argc, char** argv)
     : gstreamer_(BringUpGStreamer), application_(std::make_unique<QApplication>(argc, argv)),
       fonts_(FillFontDatabase) {
+    // No display name: Qt would append it to every window's caption, and the captions are the
+    // program's own texts ("リールハウス [ピッチ調整フェーズ]").
     QApplication::setApplicationName(QStringLiteral("reelhouse"));
-    QApplication::setApplicationDisplayName(kDisplayTitle);
+    QApplication::setWindowIcon(ProgramIcon());
+    // The program speaks Japanese, Qt's own texts included (buttons, file dialogs, the menus
+    // of edit fields), whatever the desktop's language; without the translations English.
+    if (qtTexts_.load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"),
+                      QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts_);
     InstallWidgetSeams();
     // Japanese and Latin text in one face, so captions and lists read evenly; without the
     // face the platform's default stands in.

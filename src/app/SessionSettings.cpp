@@ -2,7 +2,7 @@
 
 namespace reelhouse {
 
-EngineSettings EngineSettingsFrom(const Settings& settings, const CommonPaths& commonPaths) {
+EngineSettings EngineSettingsFrom(const Settings& settings, CommonPathsReader commonPaths) {
     EngineSettings engine;
     engine.resetVolume = settings.volume;
     if (settings.reverse >= 0 && settings.reverse <= 2) {
@@ -11,7 +11,7 @@ EngineSettings EngineSettingsFrom(const Settings& settings, const CommonPaths& c
     if (settings.pcommandPhase == int(WorkPhase::Visual)) {
         engine.linkTargetPhase = WorkPhase::Visual;
     }
-    engine.commonPaths = commonPaths;
+    engine.commonPaths = std::move(commonPaths);
     engine.equalizer = EqualizerSettings{settings.center, settings.bandwidth, settings.gain};
     if (settings.vuMode >= 0 && settings.vuMode <= 2) {
         engine.vuSource = VuSource(settings.vuMode);

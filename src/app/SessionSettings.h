@@ -7,7 +7,7 @@
 namespace reelhouse {
 
 // The session's values from the settings read at start (out-of-range values fall back to the
-// defaults) and the COMMON PATHs.
-EngineSettings EngineSettingsFrom(const Settings& settings, const CommonPaths& commonPaths);
+// defaults), and where COMMON PATH and its extensions are read when used.
+EngineSettings EngineSettingsFrom(const Settings& settings, CommonPathsReader commonPaths);
 
 } // namespace reelhouse

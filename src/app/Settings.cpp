@@ -1,5 +1,7 @@
 #include "Settings.h"
 
+#include <vector>
+
 namespace reelhouse {
 namespace {
 
@@ -27,6 +29,23 @@ struct KeyWriter {
     }
     void operator()(const QString& section, const QString& key, const QString& value) {
         ok = ini.writeString(section, key, value) && ok;
+    }
+};
+
+// A key of the save with its value as the file stores it.
+struct KeyText {
+    QString section;
+    QString key;
+    QString text;
+};
+
+struct KeyTextCollector {
+    std::vector<KeyText>& keys;
+    void operator()(const QString& section, const QString& key, const int& value) {
+        keys.push_back({section, key, QString::number(value)});
+    }
+    void operator()(const QString& section, const QString& key, const QString& value) {
+        keys.push_back({section, key, value});
     }
 };
 
@@ -104,18 +123,12 @@ Record readWith(const IniFile& ini, Record record, Visit visit) {
     return record;
 }
 
-// A folder beside the current directory's contents, in stored form.
-QString inCurrentDirectory(const QString& name) {
-    const QString current = CurrentDirectoryStored();
-    return current.endsWith('\\') ? current + name : current + '\\' + name;
-}
-
 } // namespace
 
 Settings DefaultSettings() {
     Settings settings;
-    settings.deckFolder = inCurrentDirectory(QStringLiteral("deck1"));
-    settings.cassetteFolder = inCurrentDirectory(QStringLiteral("cassettes"));
+    settings.deckFolder = InCurrentDirectory(QStringLiteral("deck1"));
+    settings.cassetteFolder = InCurrentDirectory(QStringLiteral("cassettes"));
     return settings;
 }
 
@@ -138,6 +151,30 @@ bool SaveSettings(IniFile& ini, const Settings& settings) {
     return writeWith(ini, settings, [](auto& s, auto& v) { visitSaveOrder(s, v); });
 }
 
+bool SaveChangedSettings(IniFile& ini, const Settings& settings, const Settings& asRead) {
+    std::vector<KeyText> now;
+    std::vector<KeyText> before;
+    KeyTextCollector collectNow{now};
+    KeyTextCollector collectBefore{before};
+    visitSaveOrder(settings, collectNow);
+    visitSaveOrder(asRead, collectBefore);
+    // The keys present, as the file was before this save began, one section at a time.
+    QMap<QString, QStringList> present;
+    auto inFile = [&](const KeyText& key) {
+        auto section = present.find(key.section);
+        if (section == present.end())
+            section = present.insert(key.section, ini.keys(key.section));
+        return section->contains(key.key, Qt::CaseInsensitive);
+    };
+    bool ok = true;
+    for (size_t i = 0; i < now.size(); ++i) {
+        if (now[i].text == before[i].text && inFile(now[i]))
+            continue;
+        ok = ini.writeString(now[i].section, now[i].key, now[i].text) && ok;
+    }
+    return ok;
+}
+
 DriveFolders ReadDriveFolders(const IniFile& ini) {
     const QString section = QStringLiteral("drives");
     DriveFolders drives;
@@ -156,6 +193,10 @@ CommonPaths ReadCommonPaths(const IniFile& ini) {
     for (int k = 1; k < int(common.bases.size()); ++k)
         common.bases[k] = ini.readString(kInitialize, kCommonPath + QString::number(k));
     return common;
+}
+
+CommonPathsReader CommonPathsReaderFor(const IniFile& ini) {
+    return [ini] { return ReadCommonPaths(ini); };
 }
 
 bool WriteCommonPathExtensions(IniFile& ini, const std::array<QString, 9>& extensions) {

@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <array>
+#include <functional>
 
 namespace reelhouse {
 
@@ -43,7 +44,7 @@ struct Settings {
     int comboChannels = 0;
     int comboState = 0;
     int pcommandPhase = 2; // written when changed (WritePCommandPhase), not by the save
-    QString commonPath;    // the extensions commonpath1-9 are read when used: ReadCommonPaths
+    QString commonPath;    // as read at start; every use reads afresh: ReadCommonPaths
     // visual
     QString deckFolder;     // default: the current directory + "\deck1"
     QString cassetteFolder; // default: the current directory + "\cassettes"
@@ -91,11 +92,21 @@ Settings ReadSettings(const IniFile& ini);
 // False when a key could not be written (the others are still tried).
 bool SaveSettings(IniFile& ini, const Settings& settings);
 
+// The settings save of one instance among several sharing the file (links and search results
+// start new instances): of the keys SaveSettings writes, only those whose value differs from
+// asRead (what this instance read at start or wrote at its last save) and those the file lacks.
+// A key another instance changed meanwhile is left as that instance wrote it.
+bool SaveChangedSettings(IniFile& ini, const Settings& settings, const Settings& asRead);
+
 // Section drives; letters A-Y with an absolute folder, anything else is ignored (Z is "/").
 DriveFolders ReadDriveFolders(const IniFile& ini);
 
-// initialize/commonpath and commonpath1-9.
+// initialize/commonpath and commonpath1-9, as the file holds them now.
 CommonPaths ReadCommonPaths(const IniFile& ini);
+// COMMON PATH and its extensions are read when used, never kept: another instance may set them
+// at any time. The reader reads them from the settings file at each call.
+using CommonPathsReader = std::function<CommonPaths()>;
+CommonPathsReader CommonPathsReaderFor(const IniFile& ini);
 // The extension dialog's OK: commonpath1-9, empty ones as empty texts.
 bool WriteCommonPathExtensions(IniFile& ini, const std::array<QString, 9>& extensions);
 bool WriteCommonPath(IniFile& ini, const QString& commonPath);

@@ -4,9 +4,16 @@ add_library(reelhouse_app STATIC
     ${CMAKE_CURRENT_LIST_DIR}/CMainFrame.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CReelhouseApp.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CShowFrame.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ProgramIcon.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ProgramStart.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SessionSettings.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TerminationSignals.cpp
 )
+# The program icon, an SVG picture drawn through Qt's SVG icon engine (libqt6svg6).
+qt_add_resources(reelhouse_app "reelhouse_icons"
+    PREFIX "/reelhouse"
+    BASE ${CMAKE_CURRENT_LIST_DIR}/icons
+    FILES ${CMAKE_CURRENT_LIST_DIR}/icons/reelhouse.svg)
 target_include_directories(reelhouse_app PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(reelhouse_app PUBLIC
     reelhouse_phaseview reelhouse_session reelhouse_appdata reelhouse_platform_widgets Qt6::Widgets)

@@ -102,7 +102,7 @@ GstElement* MakeReadAhead(const char* name) {
     return queue;
 }
 
-// An AC3 decoder delivering 16-bit PCM, as the AC3 filters of the original platform do.
+// An AC3 decoder delivering 16-bit PCM, the one sample format the rest of the chain takes for AC3.
 GstElement* MakeAc3Decoder(const char* name, const char* decoderFactory) {
     return MakeChainBin(name, {MakeElement("ac3parse", "parse"), MakeReadAhead("read ahead"),
                                MakeElement(decoderFactory, "decode"),
@@ -160,7 +160,7 @@ GstCaps* OutputCapsOf(GstElement* element) {
 }
 
 // Links upstream to downstream; where their formats cannot meet, puts in a decoder from the
-// registry that can (as the original framework's intelligent connect does). `stream` narrows
+// registry that can. `stream` narrows
 // what upstream delivers when its pad says too little before data flows.
 bool Connect(GstBin* graph, GstElement* upstream, GstElement* downstream,
              const char* stream = nullptr) {
@@ -477,8 +477,8 @@ GstElement* PlaybackGraph::Impl::finishAudio(GstElement* last) {
 }
 
 bool PlaybackGraph::Impl::buildAutomatic(const QString& nativePath) {
-    // Named after the file, as the original framework names its source; the filter list
-    // leaves it out by its ":\".
+    // The source is named after the file's stored path; the filter list leaves it out by its
+    // ":\".
     const QByteArray name = StoredPath(nativePath).toUtf8();
     source = AddTo(GST_BIN(pipeline), MakeElement("uridecodebin", name.constData()));
     gchar* uri =

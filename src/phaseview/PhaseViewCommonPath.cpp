@@ -67,8 +67,6 @@ void CMainFrameView::ChooseCommonPath() {
     if (!rewrite) {
         ShowCommonPath(folder);
         WriteCommonPath(*settingsFile_, folder);
-        if (state_)
-            state_->settings.commonPaths.bases[0] = folder;
         return;
     }
 
@@ -99,11 +97,6 @@ void CMainFrameView::EditCommonPathExtensions() {
     if (Dialogs().exec(dialog) != QDialog::Accepted)
         return;
     dialog.Save(*settingsFile_);
-    if (state_) {
-        const CommonPaths paths = ReadCommonPaths(*settingsFile_);
-        for (int k = 1; k < int(paths.bases.size()); ++k)
-            state_->settings.commonPaths.bases[k] = paths.bases[k];
-    }
 }
 
 } // namespace reelhouse

@@ -1,4 +1,4 @@
-// The settings file with the semantics of the classic private-profile functions: sections and
+// The settings file, read and written key by key: sections and
 // keys compare case-insensitively, values are trimmed, a missing key reads as the default, and
 // writing one key rewrites only that key's line (adding the section or key when missing).
 // Each call reads the file afresh, so two programs sharing one file see each other's writes.
@@ -22,8 +22,8 @@ public:
     QString readString(const QString& section, const QString& key,
                        const QString& defaultValue = QString()) const;
     // Integers are signed decimal text; text that is not a number reads as the number its
-    // leading digits form (0 when none), as the classic function does. A key present with an
-    // empty value reads as the default, again as the classic function does.
+    // leading digits form (0 when none). A key present with an empty value reads as the
+    // default.
     int readInt(const QString& section, const QString& key, int defaultValue) const;
     // The keys of one section, in file order.
     QStringList keys(const QString& section) const;

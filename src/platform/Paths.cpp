@@ -82,4 +82,9 @@ QString CurrentDirectoryStored() {
     return stored;
 }
 
+QString InCurrentDirectory(const QString& relative) {
+    const QString current = CurrentDirectoryStored();
+    return current.endsWith('\\') ? current + relative : current + '\\' + relative;
+}
+
 } // namespace reelhouse

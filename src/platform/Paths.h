@@ -34,5 +34,8 @@ QString StoredPath(const QString& native);
 
 // The stored form of the process's current directory (no trailing '\').
 QString CurrentDirectoryStored();
+// A stored path relative to the current directory, made absolute: the current directory's
+// stored form, '\' and the path.
+QString InCurrentDirectory(const QString& relative);
 
 } // namespace reelhouse

@@ -158,7 +158,7 @@ bool CassetteLoader::LoadCassette(const QString& text, bool saveFirst, bool cass
         }
         ReleaseGraph();
         state_.cassettePath = reference.path;
-        ResolveCommonPath(state_.cassettePath, state_.settings.commonPaths);
+        ResolveCommonPath(state_.cassettePath, state_.settings.commonPaths());
         loaded = ReadCassette();
         if (loaded && !cassetteOnly) {
             loaded = LoadStartingSide(reference.hasCommand ? &reference.command : nullptr);

@@ -15,6 +15,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace reelhouse {
@@ -43,7 +44,9 @@ struct EngineSettings {
     int resetVolume = -600; // initialize/volume: VOLUME RESET, and the volume before any command
     ReverseMode reverse = ReverseMode::AB;
     WorkPhase linkTargetPhase = WorkPhase::PlaybackTest; // initialize/pcommand_phase
-    CommonPaths commonPaths;
+    // COMMON PATH and its extensions, read from the settings file each time they are used:
+    // another instance may have changed them since.
+    std::function<CommonPaths()> commonPaths = [] { return CommonPaths(); };
     EqualizerSettings equalizer;
     VuSource vuSource = VuSource::Playback;
 };

@@ -22,7 +22,7 @@ inline constexpr MediaTime kSkip5Seconds = 50'000'000;
 inline constexpr MediaTime kSkip30Seconds = 300'000'000;
 inline constexpr MediaTime kSkip3Minutes = 1'800'000'000;
 
-// The slider scroll codes, numbered as the classic trackbar's.
+// The scroll codes a slider reports, numbered as stored and compared.
 enum class ScrollCode : int {
     LineUp = 0,
     LineDown = 1,

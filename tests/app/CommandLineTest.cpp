@@ -27,6 +27,8 @@ const char* actionName(CommandLineAction action) {
 
 TEST(CommandLineTest, DecidesAsTheRulesSay) {
     SetDriveFolders({{QChar('D'), QStringLiteral("/media/tapes")}});
+    CommonPaths common;
+    common.bases[0] = QStringLiteral("D:\\data");
     struct Case {
         const char* commandLine;
         int reproductionSwitch;
@@ -62,11 +64,17 @@ TEST(CommandLineTest, DecidesAsTheRulesSay) {
         {"\"/home/u/my tapes/t1.Cassette/PB1000000a\"", 0, "", CommandLineAction::LoadCassette,
          "Z:\\home\\u\\my tapes\\t1.Cassette/PB1000000a"},
         {"/home/u/song.mp3", 0, "", CommandLineAction::NotCassette, ""},
+        // A drive letter and ':' make a stored reference, whatever '/' and '.' follow.
+        {"Z:\\a.b\\t1/PA0000000x.cassette", 0, "", CommandLineAction::LoadCassette,
+         "Z:\\a.b\\t1/PA0000000x.cassette"},
+        {"D:\\tapes/t1.cassette", 0, "", CommandLineAction::LoadCassette, "D:\\tapes/t1.cassette"},
+        {"\"z:\\my tapes\\t1.cassette/PA00000000\"", 0, "", CommandLineAction::LoadCassette,
+         "z:\\my tapes\\t1.cassette/PA00000000"},
     };
     for (const auto& c : cases) {
         const CommandLineDecision decision =
             InterpretCommandLine(QString::fromUtf8(c.commandLine), c.reproductionSwitch,
-                                 QString::fromUtf8(c.reproductionCommand));
+                                 QString::fromUtf8(c.reproductionCommand), common);
         EXPECT_STREQ(actionName(decision.action), actionName(c.action)) << c.commandLine;
         EXPECT_EQ(decision.reference, QString::fromUtf8(c.reference)) << c.commandLine;
     }
@@ -79,23 +87,36 @@ TEST(CommandLineTest, PathsRelativeToTheCurrentFolderAreMadeAbsolute) {
     SetDriveFolders({{QChar('D'), folder.path()}});
     const QString startFolder = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(folder.path()));
+    CommonPaths none;
+    CommonPaths common;
+    common.bases[0] = QStringLiteral("E:\\data");
+    common.bases[2] = QStringLiteral("E:\\music");
     struct Case {
         const char* commandLine;
+        const CommonPaths& common;
         CommandLineAction action;
         const char* reference;
     } cases[] = {
-        {"tapes/t1.cassette", CommandLineAction::LoadCassette, "D:\\tapes\\t1.cassette"},
-        {"./tapes/../t2.CASSETTE/ A10000p1hqK", CommandLineAction::LoadCassette,
+        {"tapes/t1.cassette", none, CommandLineAction::LoadCassette, "D:\\tapes\\t1.cassette"},
+        {"./tapes/../t2.CASSETTE/ A10000p1hqK", none, CommandLineAction::LoadCassette,
          "D:\\t2.CASSETTE/ A10000p1hqK"},
-        {"\"my tapes/t 3.cassette\"", CommandLineAction::LoadCassette,
+        {"\"my tapes/t 3.cassette\"", common, CommandLineAction::LoadCassette,
          "D:\\my tapes\\t 3.cassette"},
-        {"tapes/song.mp3", CommandLineAction::NotCassette, ""},
-        // No '/' before the extension: a stored path, relative to COMMON PATH.
-        {"t1.cassette/ A10000p1hqK", CommandLineAction::LoadCassette, "t1.cassette/ A10000p1hqK"},
+        {"tapes/song.mp3", none, CommandLineAction::NotCassette, ""},
+        // No '/' before the extension: a stored path, relative to COMMON PATH when it is set,
+        // else to the current folder.
+        {"t1.cassette/ A10000p1hqK", common, CommandLineAction::LoadCassette,
+         "t1.cassette/ A10000p1hqK"},
+        {"t1.cassette/ A10000p1hqK", none, CommandLineAction::LoadCassette,
+         "D:\\t1.cassette/ A10000p1hqK"},
+        {"\"tapes\\t 1.cassette\"", none, CommandLineAction::LoadCassette,
+         "D:\\tapes\\t 1.cassette"},
+        {"2|t1.cassette", common, CommandLineAction::LoadCassette, "2|t1.cassette"},
+        {"t1.mp3", none, CommandLineAction::NotCassette, ""},
     };
     for (const auto& c : cases) {
         const CommandLineDecision decision =
-            InterpretCommandLine(QString::fromUtf8(c.commandLine), 0, QString());
+            InterpretCommandLine(QString::fromUtf8(c.commandLine), 0, QString(), c.common);
         EXPECT_STREQ(actionName(decision.action), actionName(c.action)) << c.commandLine;
         EXPECT_EQ(decision.reference, QString::fromUtf8(c.reference)) << c.commandLine;
     }
@@ -146,7 +167,8 @@ TEST(RestartReferenceTest, CommonRelativePathSideFileAndPosition) {
 TEST(RestartReferenceTest, NextStartLoadsTheRestartCommand) {
     const QString reference =
         BuildRestartReference("Z:\\my tapes\\t1.cassette", 1, 2, 123'000'000, CommonPaths{});
-    const CommandLineDecision decision = InterpretCommandLine(QString(), 1, reference);
+    const CommandLineDecision decision =
+        InterpretCommandLine(QString(), 1, reference, CommonPaths{});
     EXPECT_EQ(decision.action, CommandLineAction::LoadCassette);
     EXPECT_EQ(decision.reference, "Z:\\my tapes\\t1.cassette/ B2008K5uy");
 }

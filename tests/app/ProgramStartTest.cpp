@@ -7,10 +7,29 @@
 #include "platform/Seams.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFontDatabase>
+#include <QImage>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 using namespace reelhouse;
+
+namespace {
+
+// The share of a picture's pixels that are not transparent.
+double CoveredShare(const QImage& image) {
+    int covered = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            covered += qAlpha(image.pixel(x, y)) > 0;
+    return double(covered) / (image.width() * image.height());
+}
+
+} // namespace
 
 namespace {
 
@@ -44,7 +63,8 @@ TEST(ProgramStart, BringsUpQtTheFontsAndAWavGraphsPluginsAndGoesDownInOrder) {
     {
         ProgramStart start(argc, argv);
         EXPECT_EQ(&start.application(), qApp);
-        EXPECT_EQ(QApplication::applicationDisplayName(), kDisplayTitle);
+        // No display name, which Qt would append to every caption.
+        EXPECT_EQ(QApplication::applicationDisplayName(), QStringLiteral("reelhouse"));
         EXPECT_EQ(QApplication::font().pointSize(), 9);
         EXPECT_EQ(QApplication::font().families().value(0), QStringLiteral("Noto Sans CJK JP"));
         // Waits for the font thread under the database's own lock.
@@ -58,4 +78,45 @@ TEST(ProgramStart, BringsUpQtTheFontsAndAWavGraphsPluginsAndGoesDownInOrder) {
          {"panswap", "wavparse", "filesrc", "fakesink", "audioconvert", "audioresample"})
         EXPECT_TRUE(FactoryLoaded(factory)) << factory;
     EXPECT_TRUE(PluginLoaded("typefindfunctions"));
+}
+
+TEST(ProgramStart, EveryWindowCarriesTheCassetteIcon) {
+    int argc = 1;
+    char name[] = "reelhouse";
+    char* argv[] = {name, nullptr};
+    ProgramStart start(argc, argv);
+    const QIcon icon = QApplication::windowIcon();
+    ASSERT_FALSE(icon.isNull());
+    for (int size : {16, 32, 64, 256}) {
+        const QImage picture = icon.pixmap(size, size).toImage();
+        ASSERT_EQ(picture.size(), QSize(size, size)) << size;
+        // The cassette's shell covers most of the square; its corners stay transparent.
+        EXPECT_GT(CoveredShare(picture), 0.5) << size;
+        EXPECT_EQ(qAlpha(picture.pixel(0, 0)), 0) << size;
+    }
+    QDialog dialog;
+    EXPECT_EQ(dialog.windowIcon().cacheKey(), icon.cacheKey());
+}
+
+// Qt's own texts come in Japanese: message-box and dialog buttons, the menu of an edit field.
+TEST(ProgramStart, QtsOwnTextsAreJapanese) {
+    int argc = 1;
+    char name[] = "reelhouse";
+    char* argv[] = {name, nullptr};
+    ProgramStart start(argc, argv);
+    QMessageBox box(QMessageBox::Question, QStringLiteral("リールハウス"), QStringLiteral("?"),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), QStringLiteral("キャンセル"));
+    EXPECT_TRUE(box.button(QMessageBox::Yes)->text().startsWith(QStringLiteral("はい")));
+    EXPECT_TRUE(box.button(QMessageBox::No)->text().startsWith(QStringLiteral("いいえ")));
+    QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Ok)->text(), QStringLiteral("OK"));
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("キャンセル"));
+    QLineEdit field;
+    std::unique_ptr<QMenu> menu(field.createStandardContextMenu());
+    QStringList texts;
+    for (const QAction* action : menu->actions())
+        texts << action->text();
+    EXPECT_TRUE(texts.join(' ').contains(QStringLiteral("貼り付け")))
+        << texts.join(' ').toStdString();
 }

@@ -17,7 +17,7 @@ TEST(EngineSettingsTest, TakenFromTheSettingsWithDefaultsForValuesOutOfRange) {
     settings.vuMode = 1;
     CommonPaths common;
     common.bases[0] = QStringLiteral("Z:\\tapes");
-    EngineSettings engine = EngineSettingsFrom(settings, common);
+    EngineSettings engine = EngineSettingsFrom(settings, [common] { return common; });
     EXPECT_EQ(engine.resetVolume, -300);
     EXPECT_EQ(engine.reverse, ReverseMode::Cont);
     EXPECT_EQ(engine.linkTargetPhase, WorkPhase::Visual);
@@ -25,12 +25,12 @@ TEST(EngineSettingsTest, TakenFromTheSettingsWithDefaultsForValuesOutOfRange) {
     EXPECT_EQ(engine.equalizer.bandwidth, 12);
     EXPECT_EQ(engine.equalizer.gain, -6);
     EXPECT_EQ(engine.vuSource, VuSource::AudioInput);
-    EXPECT_EQ(engine.commonPaths.bases[0], "Z:\\tapes");
+    EXPECT_EQ(engine.commonPaths().bases[0], "Z:\\tapes");
 
     settings.reverse = 3;
     settings.pcommandPhase = 1;
     settings.vuMode = -1;
-    engine = EngineSettingsFrom(settings, common);
+    engine = EngineSettingsFrom(settings, [common] { return common; });
     EXPECT_EQ(engine.reverse, ReverseMode::AB);
     EXPECT_EQ(engine.linkTargetPhase, WorkPhase::PlaybackTest);
     EXPECT_EQ(engine.vuSource, VuSource::Playback);

@@ -236,3 +236,57 @@ TEST_F(SettingsTest, OtherWindowsGroupsReadAndWrite) {
     ASSERT_TRUE(WritePCommandPhase(ini, 3));
     EXPECT_EQ(ReadSettings(ini).pcommandPhase, 3);
 }
+
+// Two instances share the settings file. Each keeps what it read at start; B changes COMMON
+// PATH and a menu setting while A runs, A changes only the volume.
+TEST_F(SettingsTest, AnInstanceSavesOnlyWhatItChangedAndWhatTheFileLacks) {
+    Settings first = DefaultSettings();
+    first.commonPath = "D:\\old";
+    first.eject = 0;
+    ASSERT_TRUE(SaveSettings(ini, first));
+
+    IniFile fileOfA(SettingsFilePath());
+    IniFile fileOfB(SettingsFilePath());
+    const Settings readByA = ReadSettings(fileOfA);
+    const CommonPathsReader commonPathsOfA = CommonPathsReaderFor(fileOfA);
+    EXPECT_EQ(commonPathsOfA().bases[0], "D:\\old");
+
+    Settings b = ReadSettings(fileOfB);
+    ASSERT_TRUE(WriteCommonPath(fileOfB, "D:\\new"));
+    b.commonPath = "D:\\new";
+    b.eject = 1;
+    ASSERT_TRUE(SaveChangedSettings(fileOfB, b, ReadSettings(fileOfB)));
+    EXPECT_EQ(fileOfB.readInt("visual", "eject", -1), 1);
+
+    // A uses COMMON PATH after B set it: the new value.
+    EXPECT_EQ(commonPathsOfA().bases[0], "D:\\new");
+    QString path = "tapes\\t1.cassette";
+    ResolveCommonPath(path, commonPathsOfA());
+    EXPECT_EQ(path, "D:\\new\\tapes\\t1.cassette");
+
+    // A closes: its volume is written, B's keys stay.
+    Settings a = readByA;
+    a.volume = -300;
+    ASSERT_TRUE(SaveChangedSettings(fileOfA, a, readByA));
+    const Settings after = ReadSettings(ini);
+    EXPECT_EQ(after.volume, -300);
+    EXPECT_EQ(after.commonPath, "D:\\new");
+    EXPECT_EQ(after.eject, 1);
+}
+
+TEST_F(SettingsTest, KeysMissingFromTheFileAreWrittenUnchangedOrNot) {
+    ASSERT_TRUE(WriteBytes(SettingsFilePath(), "[initialize]\nvolume=-900\n"));
+    const Settings asRead = ReadSettings(ini);
+    ASSERT_TRUE(SaveChangedSettings(ini, asRead, asRead));
+    // Every key of the save is now present, with the value read (the defaults where absent).
+    IniFile everything(workDir.filePath("everything.ini"));
+    ASSERT_TRUE(SaveSettings(everything, asRead));
+    EXPECT_EQ(ReadBytes(SettingsFilePath()), ReadBytes(everything.path()));
+
+    // A save with nothing changed leaves the file's bytes alone.
+    ASSERT_TRUE(WriteBytes(SettingsFilePath(), ReadBytes(everything.path()) + "[x]\ny=1\n"));
+    const QByteArray before = ReadBytes(SettingsFilePath());
+    const Settings full = ReadSettings(ini);
+    ASSERT_TRUE(SaveChangedSettings(ini, full, full));
+    EXPECT_EQ(ReadBytes(SettingsFilePath()), before);
+}

@@ -5,6 +5,7 @@
 #include "app/CShowFrame.h"
 #include "app/CommandLine.h"
 #include "app/Settings.h"
+#include "app/TerminationSignals.h"
 #include "cassette/CassetteReference.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
@@ -15,6 +16,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QTest>
+#include <csignal>
 
 using namespace reelhouse;
 using namespace reelhouse::testing;
@@ -31,6 +33,16 @@ const QString kPositionBeyond = QStringLiteral(
 
 QString Reference(const QString& stored, QChar mode, int side, int file, MediaTime position) {
     return BuildCassetteReference(stored, mode, side, file, position).value_or(QString());
+}
+
+// True when the process holds the file open (its playback graph reads it).
+bool HoldsOpen(qint64 pid, const QString& nativePath) {
+    const QString target = QFileInfo(nativePath).canonicalFilePath();
+    const QDir descriptors(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QFileInfo& descriptor : descriptors.entryInfoList(QDir::Files | QDir::System))
+        if (descriptor.symLinkTarget() == target)
+            return true;
+    return false;
 }
 
 } // namespace
@@ -51,6 +63,14 @@ private slots:
     void mp3InPitchAdjustEndsInIndexCreation();
     void sideWithoutAudioFilesClosesProgram();
     void secondInstanceIsRefusedWhileFirstEdits();
+    void closeKeepsWhatAnotherInstanceSet();
+    void phaseReloadFollowsCommonPathOfAnotherInstance();
+    void failedStartWritesNothingItDidNotChange();
+    void failedRestartCommandIsSwitchedOff();
+    void bareRelativePathBecomesAbsoluteRestartReference();
+    void terminationSignalClosesLikeTheCloseBox_data();
+    void terminationSignalClosesLikeTheCloseBox();
+    void terminationSignalAnswersAWaitingMessage();
     void demoCollectionOpens();
 };
 
@@ -107,7 +127,7 @@ void StartupTest::olderSettingsFileIsTakenOver() {
     QCOMPARE(run.frame().windowTitle(), QStringLiteral("リールハウス [インデックス作成フェーズ]"));
     QCOMPARE(run.controls().commonPath->text(), QStringLiteral("Z:\\tapes"));
     QCOMPARE(run.controls().indexList->columnWidth(1), 140);
-    QCOMPARE(run.state().settings.commonPaths.bases[0], QStringLiteral("Z:\\tapes"));
+    QCOMPARE(run.state().settings.commonPaths().bases[0], QStringLiteral("Z:\\tapes"));
 }
 
 void StartupTest::quotedPathWithSpacesIsLoaded() {
@@ -259,6 +279,150 @@ void StartupTest::secondInstanceIsRefusedWhileFirstEdits() {
     QCOMPARE(env.messages.texts(), QStringList{kLoadFailure});
     QVERIFY(!first.closed());
     QVERIFY(first.state().graphReadable());
+}
+
+// B, another instance, sets COMMON PATH and a menu setting while A runs. A uses the new COMMON
+// PATH for its restart reference and does not write its own stale values back.
+void StartupTest::closeKeepsWhatAnotherInstanceSet() {
+    UiEnvironment env;
+    const DemoCassette& demo = env.demo();
+    {
+        IniFile before(env.settingsFile());
+        before.writeString("initialize", "commonpath", "Z:\\elsewhere");
+        before.writeInt("visual", "eject", 0);
+    }
+    RunningApp a(demo.path);
+    QVERIFY(a.state().graphReadable());
+    IniFile b(env.settingsFile());
+    const QString work = StoredPath(env.work());
+    QVERIFY(b.writeString("initialize", "commonpath", work));
+    QVERIFY(b.writeInt("visual", "eject", 1));
+    QVERIFY(a.close());
+    const IniFile ini(env.settingsFile());
+    QCOMPARE(ini.readString("initialize", "commonpath"), work);
+    QCOMPARE(ini.readInt("visual", "eject", -1), 1);
+    QCOMPARE(ini.readString("reproduction", "command"),
+             QStringLiteral("tapes\\t1.cassette/ A00000000"));
+}
+
+// The reload of a phase change goes through a COMMON PATH-relative reference: made and resolved
+// with the COMMON PATH another instance set meanwhile.
+void StartupTest::phaseReloadFollowsCommonPathOfAnotherInstance() {
+    UiEnvironment env(WorkPhase::PlaybackTest);
+    const DemoCassette& demo = env.demo();
+    RunningApp a(demo.path);
+    QVERIFY(a.state().graphReadable());
+    IniFile b(env.settingsFile());
+    QVERIFY(b.writeString("initialize", "commonpath", StoredPath(env.work())));
+    a.frame().SwitchWorkPhase(WorkPhase::IndexCreation);
+    QVERIFY(env.messages.shown.empty());
+    QVERIFY(a.state().graphReadable());
+    QCOMPARE(a.state().cassettePath, demo.stored);
+    QVERIFY(!a.waitClosed(200));
+}
+
+// An instance started for a cassette it cannot load (a broken link) leaves the settings of the
+// instances that work alone, the reopen option above all.
+void StartupTest::failedStartWritesNothingItDidNotChange() {
+    UiEnvironment env;
+    const DemoCassette& demo = env.demo();
+    QDir().mkpath(env.dataFolder());
+    IniFile file(env.settingsFile());
+    Settings everything = DefaultSettings();
+    everything.reproductionSwitch = 1;
+    everything.reproductionCommand = Reference(demo.stored, ' ', 1, 0, 50'000'000);
+    everything.commonPath = StoredPath(env.work());
+    QVERIFY(SaveSettings(file, everything));
+    const QByteArray before = ReadBytes(env.settingsFile());
+
+    RunningApp run(env.work() + "/gone.cassette");
+    QVERIFY(run.waitClosed());
+    QCOMPARE(env.messages.texts(), QStringList{kLoadFailure});
+    QCOMPARE(ReadBytes(env.settingsFile()), before);
+}
+
+// The start's own restart command fails: it is switched off so that the next start does not
+// fail the same way; the reference stays for the user to see.
+void StartupTest::failedRestartCommandIsSwitchedOff() {
+    UiEnvironment env;
+    QDir().mkpath(env.dataFolder());
+    IniFile file(env.settingsFile());
+    const QString gone = StoredPath(env.work()) + "\\gone.cassette/ A00000000";
+    file.writeInt("reproduction", "switch", 1);
+    file.writeString("reproduction", "command", gone);
+    RunningApp run;
+    QVERIFY(run.waitClosed());
+    QCOMPARE(env.messages.texts(), QStringList{kLoadFailure});
+    QCOMPARE(file.readInt("reproduction", "switch", -1), 0);
+    QCOMPARE(file.readString("reproduction", "command"), gone);
+}
+
+// "t1.cassette" in the cassette's folder, without COMMON PATH: the next start, from another
+// folder, reopens the same cassette.
+void StartupTest::bareRelativePathBecomesAbsoluteRestartReference() {
+    UiEnvironment env;
+    const DemoCassette& demo = env.demo();
+    QVERIFY(QDir::setCurrent(demo.folder));
+    {
+        RunningApp run(QStringLiteral("t1.cassette"));
+        QVERIFY(env.messages.shown.empty());
+        QVERIFY(run.state().graphReadable());
+        run.frame().menus().restartSwitch->trigger();
+        QVERIFY(run.close());
+    }
+    const IniFile ini(env.settingsFile());
+    QCOMPARE(ini.readString("reproduction", "command"), Reference(demo.stored, ' ', 0, 0, 0));
+    QVERIFY(QDir::setCurrent(env.work()));
+    RunningApp again;
+    QVERIFY(env.messages.shown.empty());
+    QVERIFY(again.state().graphReadable());
+    QCOMPARE(again.controls().cassetteFileName->text(), QStringLiteral("t1.cassette"));
+}
+
+void StartupTest::terminationSignalClosesLikeTheCloseBox_data() {
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+    QTest::newRow("SIGINT") << int(SIGINT);
+}
+
+// The program itself, on the offscreen platform, in the pitch-adjust phase with a cassette whose
+// audio file has no command file yet: the close writes the settings (the place to reopen) and
+// then the work (the command file).
+void StartupTest::terminationSignalClosesLikeTheCloseBox() {
+    QFETCH(int, signal);
+    UiEnvironment env;
+    const DemoCassette& demo = env.demo();
+    QVERIFY(!QFile::exists(demo.commandFile("a1")));
+    QProcess program;
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QStringLiteral(REELHOUSE_PROGRAM), {demo.path});
+    QVERIFY(program.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(HoldsOpen(program.processId(), demo.folder + "/a1.wav"), 30000);
+
+    QCOMPARE(::kill(pid_t(program.processId()), signal), 0);
+    QVERIFY(program.waitForFinished(TerminationSignals::kCloseBoundSeconds * 1000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    const IniFile ini(env.settingsFile());
+    QCOMPARE(ini.readString("reproduction", "command"), Reference(demo.stored, ' ', 0, 0, 0));
+    // BEGINNING 0 and END at the 12 s of the file, in tenths.
+    QCOMPARE(ReadBytes(demo.commandFile("a1")), CommandFileBytes(0, 120, {}));
+}
+
+// A message box waits for an answer nobody gives (the load failure of a link's cassette at
+// start): the signal closes the box and then the program.
+void StartupTest::terminationSignalAnswersAWaitingMessage() {
+    UiEnvironment env;
+    QProcess program;
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QStringLiteral(REELHOUSE_PROGRAM), {env.work() + "/gone.cassette"});
+    QVERIFY(program.waitForStarted());
+    QVERIFY(!program.waitForFinished(3000)); // the message box waits
+    QCOMPARE(::kill(pid_t(program.processId()), SIGTERM), 0);
+    QVERIFY(program.waitForFinished(TerminationSignals::kCloseBoundSeconds * 1000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
 }
 
 // The collection scripts/run opens: made by the demo generator, opened without a message.

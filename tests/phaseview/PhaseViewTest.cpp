@@ -827,7 +827,7 @@ void PhaseViewTest::commonPathButtonSetsCommonPath() {
     QCOMPARE(c.commonPath->text(), StoredPath(chosen));
     QCOMPARE(IniFile(env.settingsFile()).readString("initialize", "commonpath"),
              StoredPath(chosen));
-    QCOMPARE(run.state().settings.commonPaths.bases[0], StoredPath(chosen));
+    QCOMPARE(run.state().settings.commonPaths().bases[0], StoredPath(chosen));
 
     // Once set, changing it is confirmed first; No changes nothing.
     env.dialogs.paths.push_back(env.work() + "/other");
@@ -923,7 +923,7 @@ void PhaseViewTest::commonPathExtensionDialog() {
     QCOMPARE(ini.readString("initialize", "commonpath2"), QStringLiteral("Z:\\two"));
     QCOMPARE(ini.readString("initialize", "commonpath3", "x"), QString());
     QCOMPARE(ini.readString("initialize", "commonpath5"), QStringLiteral("Z:\\five"));
-    QCOMPARE(run.state().settings.commonPaths.bases[5], QStringLiteral("Z:\\five"));
+    QCOMPARE(run.state().settings.commonPaths().bases[5], QStringLiteral("Z:\\five"));
 
     // Cancel writes nothing.
     env.dialogs.dialogs.push_back([](QDialog& dialog) {

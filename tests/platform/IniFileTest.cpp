@@ -50,7 +50,7 @@ TEST_F(IniFileTest, PresentEmptyValueIsEmptyTextButDefaultNumber) {
     EXPECT_EQ(ini.readString("b", "empty", "default"), "default");
 }
 
-TEST_F(IniFileTest, IntegersReadAsTheClassicFunctionReadsThem) {
+TEST_F(IniFileTest, IntegersReadFromTheirLeadingDigits) {
     struct Case {
         const char* text;
         int value;

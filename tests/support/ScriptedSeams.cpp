@@ -16,9 +16,12 @@ MessageAnswer firstButton(MessageButtons buttons) {
 }
 
 std::optional<QString> nextPath(std::deque<std::optional<QString>>& paths) {
-    if (paths.empty())
+    if (paths.empty() || !paths.front()) {
+        if (!paths.empty())
+            paths.pop_front();
         return std::nullopt;
-    auto path = paths.front();
+    }
+    QString path = *paths.front();
     paths.pop_front();
     return path;
 }
