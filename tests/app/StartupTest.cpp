@@ -274,12 +274,12 @@ void StartupTest::demoCollectionOpens() {
     QVERIFY(run.state().graphReadable());
     QCOMPARE(run.controls().cassetteFileName->text(), QStringLiteral("demo.cassette"));
     QCOMPARE(run.controls().audioFiles->count(), 2);
-    QVERIFY(run.controls().indexList->topLevelItemCount() > 0);
+    QVERIFY(run.controls().indexList->model()->rowCount() > 0);
     QVERIFY(!run.controls().cassetteTitle->text().isEmpty());
     run.controls().sideB->click();
     QVERIFY(env.messages.shown.empty());
     QCOMPARE(run.controls().audioFiles->count(), 1);
-    QVERIFY(run.controls().indexList->topLevelItemCount() > 0);
+    QVERIFY(run.controls().indexList->model()->rowCount() > 0);
 }
 
 QTEST_MAIN(StartupTest)

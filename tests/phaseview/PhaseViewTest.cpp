@@ -50,11 +50,17 @@ void Pick(QMenu* menu, const QString& text) {
     delete menu;
 }
 
-QStringList RowTexts(QTreeWidget& list, int row) {
+// A row's texts as the list shows them.
+QStringList RowTexts(const QAbstractItemView& list, int row) {
+    const QAbstractItemModel& model = *list.model();
     QStringList texts;
-    for (int column = 0; column < list.columnCount(); ++column)
-        texts << list.topLevelItem(row)->text(column);
+    for (int column = 0; column < model.columnCount(); ++column)
+        texts << model.index(row, column).data().toString();
     return texts;
+}
+
+int RowCount(const QAbstractItemView& list) {
+    return list.model()->rowCount();
 }
 
 IndexItem Item(MediaTime time, const QString& artist, const QString& title, int channels = 0,
@@ -190,7 +196,8 @@ void PhaseViewTest::controlsCarryTheirCaptions() {
     PhaseViewControls& c = run.controls();
     const QStringList indexHeaders{"TIME", "ARTIST", "TITLE", "CHANNELS", "STATE", "NOTE", "LINKS"};
     for (int column = 0; column < indexHeaders.size(); ++column)
-        QCOMPARE(c.indexList->headerItem()->text(column), indexHeaders[column]);
+        QCOMPARE(c.indexList->model()->headerData(column, Qt::Horizontal).toString(),
+                 indexHeaders[column]);
     QCOMPARE(c.commandsList->headerItem()->text(0), QStringLiteral("TIME"));
     QCOMPARE(c.commandsList->headerItem()->text(1), QStringLiteral("FUNCTION"));
     QCOMPARE(c.commandsList->headerItem()->text(2), QStringLiteral("VALUE"));
@@ -342,7 +349,7 @@ void PhaseViewTest::newItemsAreWrittenInTimeOrder() {
         QTest::mouseClick(c.skipBack[0], Qt::LeftButton); // "<< 3 min" stops at BEGINNING
         QCOMPARE(run.state().graph.CurrentPosition(), MediaTime(0));
         WriteNewItem(run, "First", QString());
-        QCOMPARE(c.indexList->topLevelItemCount(), 3);
+        QCOMPARE(RowCount(*c.indexList), 3);
         QCOMPARE(RowTexts(*c.indexList, 0),
                  (QStringList{"0:00:00.0", "First", "", "MONO", "BAD", "", "0件"}));
         QCOMPARE(
@@ -411,7 +418,7 @@ void PhaseViewTest::editingKeepsTimeAndPlace() {
     {
         RunningApp run(demo.path);
         PhaseViewControls& c = run.controls();
-        QCOMPARE(c.indexList->topLevelItemCount(), 2);
+        QCOMPARE(RowCount(*c.indexList), 2);
         c.indexList->selectRow(0);
         Pick(run.view().CreateIndexPopup(), QStringLiteral("この項目を編集"));
         QCOMPARE(run.state().graph.CurrentPosition(), 2 * kSecond);
@@ -585,7 +592,7 @@ void PhaseViewTest::itemsWithinOneTenthKeepTimeOrder() {
         transport.ShowPosition(5 * kSecond + 400'000);
         WriteNewItem(run, "between", "");
         PhaseViewControls& c = run.controls();
-        QCOMPARE(c.indexList->topLevelItemCount(), 3);
+        QCOMPARE(RowCount(*c.indexList), 3);
         // Rows follow the list: each row shows its own item.
         const QStringList artists{"early", "between", "late"};
         for (int row = 0; row < 3; ++row) {
