@@ -92,11 +92,11 @@ public:
     // IndexEditorView: the fields behave like the controls (the links list's " NEW LINK " row
     // is not a link).
     void showEditorFields(const IndexEditorFields& fields) override {
-        editorFields_ = fields;
+        shownFields = fields;
         newLinkRows = 0;
         ++editorShows;
     }
-    IndexEditorFields editorFields() const override { return editorFields_; }
+    IndexEditorFields editorFields() const override { return shownFields; }
     void appendNewLinkRow() override { ++newLinkRows; }
     void setLinksGrey(bool grey) override { linksGrey = grey; }
     void showLocatorTime(const QString& text) override { locatorTime = text; }
@@ -161,7 +161,7 @@ public:
     QStringList indexLog;
     int selectedIndexRow = -1;
 
-    IndexEditorFields editorFields_;
+    IndexEditorFields shownFields; // what the fields show; a test types into it
     int editorShows = 0;
     int newLinkRows = 0;
     bool linksGrey = false;
