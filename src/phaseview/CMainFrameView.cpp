@@ -2,6 +2,7 @@
 
 #include "cassette/CassetteReference.h"
 #include "phaseview/PhaseViewLayout.h"
+#include "platform/Paths.h"
 
 #include <QCursor>
 #include <QHeaderView>
@@ -252,11 +253,12 @@ void CMainFrameView::applyIndexWidths(const QList<int>& widths) {
 }
 
 void CMainFrameView::ShowCommonPath(const QString& storedPath) {
-    c_.commonPath->setText(storedPath);
+    commonPathStored_ = storedPath;
+    c_.commonPath->setText(DisplayPath(storedPath));
 }
 
 QString CMainFrameView::commonPathText() const {
-    return c_.commonPath->text();
+    return commonPathStored_;
 }
 
 void CMainFrameView::MarkReverseMode(ReverseMode mode) {

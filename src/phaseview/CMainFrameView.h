@@ -49,7 +49,8 @@ public:
     QList<int> IndexCreationWidths() const;
     void SetIndexCreationWidths(const QList<int>& widths);
 
-    // The COMMON PATH field, the "..." button's procedure (shared with the menu "COMMON
+    // The COMMON PATH field (shown as the user reads paths, kept in the stored form), the "..."
+    // button's procedure (shared with the menu "COMMON
     // PATH...") and the extension dialog of the menu "COMMON PATH 拡張...".
     void ShowCommonPath(const QString& storedPath);
     QString commonPathText() const;
@@ -167,6 +168,7 @@ private:
     Transport* transport_ = nullptr;
     IndexEditor* editor_ = nullptr;
     IniFile* settingsFile_ = nullptr;
+    QString commonPathStored_;
     std::function<QString()> cassetteVisualFolder_;
     WorkPhase shownPhase_ = WorkPhase::PitchAdjust;
     bool layoutApplied_ = false;

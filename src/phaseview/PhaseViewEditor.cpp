@@ -39,7 +39,7 @@ void CMainFrameView::showEditorFields(const IndexEditorFields& fields) {
     c_.linksList->clear();
     selectedLinkRow_ = -1;
     for (const QString& link : fields.links) {
-        auto* row = new QTreeWidgetItem(c_.linksList, {DisplayPath(link)});
+        auto* row = new QTreeWidgetItem(c_.linksList, {LinkWithDisplayPath(link)});
         row->setData(0, Qt::UserRole, kExistingLink);
         row->setData(0, kStoredLinkRole, link);
     }
