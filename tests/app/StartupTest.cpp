@@ -105,7 +105,9 @@ void StartupTest::olderSettingsFileIsTakenOver() {
     QVERIFY(QFile::exists(env.settingsFile()));
     QCOMPARE(run.state().phase, WorkPhase::IndexCreation);
     QCOMPARE(run.frame().windowTitle(), QStringLiteral("リールハウス [インデックス作成フェーズ]"));
-    QCOMPARE(run.controls().commonPath->text(), QStringLiteral("Z:\\tapes"));
+    // Shown as a Linux user reads it, kept in the stored form.
+    QCOMPARE(run.controls().commonPath->text(), QStringLiteral("/tapes"));
+    QCOMPARE(run.view().commonPathText(), QStringLiteral("Z:\\tapes"));
     QCOMPARE(run.controls().indexList->columnWidth(1), 140);
     QCOMPARE(run.state().settings.commonPaths.bases[0], QStringLiteral("Z:\\tapes"));
 }
