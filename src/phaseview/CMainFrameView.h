@@ -49,9 +49,9 @@ public:
     QList<int> IndexCreationWidths() const;
     void SetIndexCreationWidths(const QList<int>& widths);
 
-    // The COMMON PATH field (shown as the user reads paths, kept in the stored form), the "..."
-    // button's procedure (shared with the menu "COMMON
-    // PATH...") and the extension dialog of the menu "COMMON PATH 拡張...".
+    // The COMMON PATH field (shown as the user reads paths; commonPathText is the stored form),
+    // the "..." button's procedure (shared with the menu "COMMON PATH...") and the extension
+    // dialog of the menu "COMMON PATH 拡張...".
     void ShowCommonPath(const QString& storedPath);
     QString commonPathText() const;
     void ChooseCommonPath();
@@ -74,7 +74,7 @@ public:
     int lastChannels() const;
     int lastState() const;
     void SetLastChoices(int channels, int state);
-    // The editor's links: the texts of the existing-link rows, in list order.
+    // The editor's links: the stored texts of the existing-link rows, in list order.
     QStringList EditorLinks() const;
     int selectedLinkRow() const { return selectedLinkRow_; }
 
