@@ -120,6 +120,7 @@ private slots:
     void deletedLinkIsKeptOnCancel();
     void playbackTestShowsSelectedItemReadOnly();
     void playbackTestFollowsClicksAndArrowKeys();
+    void largeIndexIsShownWhole();
     void focusFollowsTheEditorButtons();
     void linksAreShownAsTheUserReadsPaths();
     void popupsFollowPhaseAndRow();
@@ -699,6 +700,30 @@ void PhaseViewTest::playbackTestFollowsClicksAndArrowKeys() {
     QTest::keyClick(c.indexList, Qt::Key_Up);
     QTest::keyClick(c.indexList, Qt::Key_Up);
     expectShown(0);
+}
+
+// The list shows the session's items without a row object per item: a long index arrives
+// whole, the last row reads like any other and selects like any other.
+void PhaseViewTest::largeIndexIsShownWhole() {
+    UiEnvironment env(WorkPhase::PlaybackTest);
+    const DemoCassette& demo = env.demo();
+    constexpr int kItems = 100'000;
+    QList<IndexItem> items;
+    items.reserve(kItems);
+    for (int i = 0; i < kItems; ++i)
+        items << Item(MediaTime(i) * 1000, QStringLiteral("歌手%1").arg(i), "T", 1, 5, "",
+                      i % 2 ? QStringList{"a.txt"} : QStringList{});
+    QVERIFY(WriteBytes(demo.indexFile("a1.wav"), IndexFileBytes(items)));
+    RunningApp run(demo.path);
+    PhaseViewControls& c = run.controls();
+    QCOMPARE(run.state().index.size(), kItems);
+    QCOMPARE(RowCount(*c.indexList), kItems);
+    QCOMPARE(RowTexts(*c.indexList, kItems - 1),
+             (QStringList{"0:00:09.9", "歌手99999", "T", "MONO", "BAD", "", "1件"}));
+    c.indexList->selectRow(kItems - 1);
+    QCOMPARE(c.artist->text(), QStringLiteral("歌手99999"));
+    QVERIFY(c.indexList->visualRect(c.indexList->model()->index(kItems - 1, 0))
+                .intersects(c.indexList->viewport()->rect()));
 }
 
 // NEW LOCATOR >> and "この項目を編集" put the caret in ARTIST; WRITE and CANCEL give the focus
