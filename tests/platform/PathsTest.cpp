@@ -51,10 +51,7 @@ TEST_F(PathsTest, AbsoluteExactlyWhenSecondCharacterIsColon) {
 
 // What the user reads: an absolute path natively when that stores back to the same text.
 TEST_F(PathsTest, DisplayPathIsNativeWhenItStoresBackUnchanged) {
-    struct Case {
-        const char* stored;
-        const char* shown;
-    } cases[] = {
+    const std::pair<const char*, const char*> cases[] = {
         {"Z:\\home\\u\\t1.cassette", "/home/u/t1.cassette"},
         {"D:\\a\\b.wav", "/media/tapes/a/b.wav"},
         {"Z:\\", "/"},
@@ -65,12 +62,12 @@ TEST_F(PathsTest, DisplayPathIsNativeWhenItStoresBackUnchanged) {
         {"1|a\\b", "1|a\\b"},
         {"", ""},
     };
-    for (const auto& c : cases) {
-        const QString stored = QString::fromUtf8(c.stored);
+    for (const auto& [storedText, expected] : cases) {
+        const QString stored = QString::fromUtf8(storedText);
         const QString shown = DisplayPath(stored);
-        EXPECT_EQ(shown, QString::fromUtf8(c.shown)) << c.stored;
+        EXPECT_EQ(shown, QString::fromUtf8(expected)) << storedText;
         // What is shown stores back as it was stored, for every absolute path shown natively.
         if (shown != stored)
-            EXPECT_EQ(StoredPath(shown), stored) << c.stored;
+            EXPECT_EQ(StoredPath(shown), stored) << storedText;
     }
 }
