@@ -44,7 +44,7 @@ bool CReelhouseApp::Start(const QString& commandLine) {
     mainFrame_ = std::make_unique<CMainFrame>(*this);
     CMainFrameView& view = mainFrame_->view();
     session_ = std::make_unique<CassetteSession>(
-        SessionViews{view, view, view, view, *mainFrame_, *mainFrame_});
+        SessionViews{view, view, view, view, view, *mainFrame_, *mainFrame_});
     state().videoWindow = showFrame_.get();
     showFrame_->SetGraph(&session_->graph());
     view.AttachSession(*session_);

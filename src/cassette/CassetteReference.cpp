@@ -1,5 +1,7 @@
 #include "cassette/CassetteReference.h"
 
+#include "platform/Paths.h"
+
 #include <array>
 #include <limits>
 
@@ -148,6 +150,13 @@ QString StateText(std::int32_t state) {
 
 bool IsCassetteLink(const QString& link) {
     return link.contains('/');
+}
+
+QString LinkWithDisplayPath(const QString& link) {
+    if (!IsCassetteLink(link))
+        return DisplayPath(link);
+    const qsizetype slash = link.indexOf('/');
+    return DisplayPath(link.left(slash)) + link.mid(slash);
 }
 
 QString ShortLinkDisplay(const QString& link) {

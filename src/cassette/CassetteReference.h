@@ -66,6 +66,8 @@ QString StateText(std::int32_t state);
 
 // A text containing '/' is a cassette link, any other a file link.
 bool IsCassetteLink(const QString& link);
+// A link with its path as the user reads it (DisplayPath); the rest of a cassette link as it is.
+QString LinkWithDisplayPath(const QString& link);
 // The short display of a link ("ARTIST / TITLE" for a cassette link; a file link whole).
 QString ShortLinkDisplay(const QString& link);
 

@@ -24,7 +24,8 @@ CCommandPathExDlg::CCommandPathExDlg(const IniFile& settings, QWidget* parent) :
     auto* rows = new QGridLayout;
     for (int k = 1; k <= kRows; ++k) {
         auto* number = new QLabel(QString::number(k), this);
-        auto* field = new QLineEdit(common.bases[k], this);
+        opened_[k - 1] = common.bases[k];
+        auto* field = new QLineEdit(DisplayPath(common.bases[k]), this);
         field->setObjectName(QStringLiteral("path%1").arg(k));
         field->setMinimumWidth(460);
         auto* button = new QPushButton(QStringLiteral("参照"), this);
@@ -46,17 +47,23 @@ CCommandPathExDlg::CCommandPathExDlg(const IniFile& settings, QWidget* parent) :
 }
 
 void CCommandPathExDlg::Browse(int k) {
-    const QString current = fields_[k - 1]->text();
+    const QString current = storedPath(k);
     const auto chosen =
         Dialogs().chooseFolder(kBrowseTitle, current.isEmpty() ? QString() : NativePath(current));
     if (chosen)
-        fields_[k - 1]->setText(StoredPath(*chosen));
+        fields_[k - 1]->setText(DisplayPath(StoredPath(*chosen)));
+}
+
+QString CCommandPathExDlg::storedPath(int k) const {
+    const QString shown = fields_[k - 1]->text();
+    const QString& opened = opened_[k - 1];
+    return shown == DisplayPath(opened) ? opened : StoredPath(shown);
 }
 
 void CCommandPathExDlg::Save(IniFile& settings) const {
     std::array<QString, kRows> extensions;
     for (int k = 1; k <= kRows; ++k)
-        extensions[k - 1] = fields_[k - 1]->text();
+        extensions[k - 1] = storedPath(k);
     WriteCommonPathExtensions(settings, extensions);
 }
 

@@ -2,6 +2,7 @@
 
 #include "cassette/CassetteReference.h"
 #include "phaseview/PhaseViewLayout.h"
+#include "platform/Paths.h"
 
 #include <QCursor>
 #include <QHeaderView>
@@ -75,6 +76,8 @@ void CMainFrameView::AttachSession(CassetteSession& session) {
     state_ = &session.state();
     loader_ = &session.loader();
     transport_ = &session.transport();
+    editor_ = &session.indexEditor();
+    c_.indexModel->SetItems(&state_->index);
     connectTransport();
 }
 
@@ -92,11 +95,15 @@ void CMainFrameView::connectControls() {
     connect(c_.newLocator, &QPushButton::clicked, this, &CMainFrameView::BeginNewIndexItem);
     connect(c_.writeLocator, &QPushButton::clicked, this, &CMainFrameView::CommitIndexItem);
     connect(c_.cancelLocator, &QPushButton::clicked, this, &CMainFrameView::CancelIndexItem);
-    connect(c_.indexList, &QTreeWidget::itemDoubleClicked, this, &CMainFrameView::GoToIndexItem);
-    connect(c_.indexList, &QTreeWidget::customContextMenuRequested, this,
+    connect(c_.indexList, &QTreeView::doubleClicked, this, &CMainFrameView::GoToIndexItem);
+    connect(c_.indexList, &QTreeView::customContextMenuRequested, this,
             &CMainFrameView::onIndexContextMenu);
-    connect(c_.indexList, &QTreeWidget::currentItemChanged, this,
-            &CMainFrameView::onIndexCurrentChanged);
+    // A row becomes selected and focused by a click, the arrow keys or the program.
+    QItemSelectionModel* indexSelection = c_.indexList->selectionModel();
+    connect(indexSelection, &QItemSelectionModel::currentRowChanged, this,
+            &CMainFrameView::onIndexRowSelected);
+    connect(indexSelection, &QItemSelectionModel::selectionChanged, this,
+            &CMainFrameView::onIndexRowSelected);
     connect(c_.commandsList, &QTreeWidget::itemDoubleClicked, this, &CMainFrameView::GoToCommand);
     connect(c_.commandsList, &QTreeWidget::customContextMenuRequested, this,
             &CMainFrameView::onCommandContextMenu);
@@ -216,10 +223,8 @@ void CMainFrameView::ApplyPhaseLayout(WorkPhase phase) {
 
     shownPhase_ = phase;
     layoutApplied_ = true;
-    // A new phase starts with a clear editor (its links list differs between the phases).
-    if (!state_ || !state_->editedItem)
-        ClearIndexEditor();
-    UpdateEditorEnabling();
+    if (editor_)
+        editor_->ShowPhase(phase);
 }
 
 QList<int> CMainFrameView::IndexCreationWidths() const {
@@ -248,11 +253,12 @@ void CMainFrameView::applyIndexWidths(const QList<int>& widths) {
 }
 
 void CMainFrameView::ShowCommonPath(const QString& storedPath) {
-    c_.commonPath->setText(storedPath);
+    commonPathStored_ = storedPath;
+    c_.commonPath->setText(DisplayPath(storedPath));
 }
 
 QString CMainFrameView::commonPathText() const {
-    return c_.commonPath->text();
+    return commonPathStored_;
 }
 
 void CMainFrameView::MarkReverseMode(ReverseMode mode) {
@@ -332,49 +338,24 @@ void CMainFrameView::clearCommandRows() {
 
 // --- IndexListView --------------------------------------------------------------------------
 
-void CMainFrameView::appendIndexRow(const IndexItem& item) {
-    insertIndexRow(c_.indexList->topLevelItemCount(), item);
+void CMainFrameView::resetIndexRows() {
+    c_.indexModel->ResetRows();
 }
 
-void CMainFrameView::clearIndexRows() {
-    c_.indexList->clear();
+void CMainFrameView::indexRowInserted(int row) {
+    c_.indexModel->RowInserted(row);
+}
+
+void CMainFrameView::indexRowRemoved(int row) {
+    c_.indexModel->RowRemoved(row);
+}
+
+void CMainFrameView::indexRowChanged(int row) {
+    c_.indexModel->RowChanged(row);
 }
 
 void CMainFrameView::selectIndexRow(int row) {
     c_.indexList->selectRow(row);
-}
-
-void CMainFrameView::clearIndexEditor() {
-    c_.locatorTime->clear();
-    ClearIndexEditor();
-    UpdateEditorEnabling();
-}
-
-void CMainFrameView::insertIndexRow(int row, const IndexItem& item) {
-    auto* rowItem = new QTreeWidgetItem;
-    setRowTexts(*rowItem, IndexRowTexts(item));
-    rowItem->setTextAlignment(0, Qt::AlignRight | Qt::AlignVCenter);
-    rowItem->setData(0, Qt::UserRole, ToTenths(item.time));
-    c_.indexList->insertTopLevelItem(row, rowItem);
-}
-
-void CMainFrameView::setIndexRow(int row, const IndexItem& item) {
-    QTreeWidgetItem* rowItem = c_.indexList->topLevelItem(row);
-    if (!rowItem)
-        return;
-    const QStringList texts = IndexRowTexts(item);
-    for (int column = 1; column < texts.size(); ++column)
-        rowItem->setText(column, texts[column]);
-}
-
-QStringList CMainFrameView::IndexRowTexts(const IndexItem& item) {
-    return {FormatTenths(ToTenths(item.time)),
-            item.artist,
-            item.title,
-            ChannelsText(item.channels),
-            StateText(item.state),
-            item.note,
-            QStringLiteral("%1件").arg(item.links.size())};
 }
 
 QStringList CMainFrameView::CommandRowTexts(const TimedCommand& command) {

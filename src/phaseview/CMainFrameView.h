@@ -1,6 +1,7 @@
 // The phase view: the form filling the main frame in which the user plays a cassette side,
-// records timed commands and builds the index of the current audio file. It is the loader's
-// and the transport's view, and it owns the index editor's rules.
+// records timed commands and builds the index of the current audio file. It is the loader's,
+// the transport's and the index editor's view: it reads and writes its controls and leaves the
+// rules to the session.
 #pragma once
 
 #include "cassette/Records.h"
@@ -23,6 +24,7 @@ class CMainFrameView : public QWidget,
                        public CassetteView,
                        public CommandListView,
                        public IndexListView,
+                       public IndexEditorView,
                        public TransportView {
     Q_OBJECT
 public:
@@ -47,8 +49,9 @@ public:
     QList<int> IndexCreationWidths() const;
     void SetIndexCreationWidths(const QList<int>& widths);
 
-    // The COMMON PATH field, the "..." button's procedure (shared with the menu "COMMON
-    // PATH...") and the extension dialog of the menu "COMMON PATH 拡張...".
+    // The COMMON PATH field (shown as the user reads paths; commonPathText is the stored form),
+    // the "..." button's procedure (shared with the menu "COMMON PATH...") and the extension
+    // dialog of the menu "COMMON PATH 拡張...".
     void ShowCommonPath(const QString& storedPath);
     QString commonPathText() const;
     void ChooseCommonPath();
@@ -56,7 +59,7 @@ public:
     // The reverse-mode radio buttons.
     void MarkReverseMode(ReverseMode mode);
 
-    // Index editor.
+    // Index editor: the session's IndexEditor on the selected row.
     void BeginNewIndexItem();
     void BeginEditIndexItem();
     void CommitIndexItem();
@@ -68,10 +71,10 @@ public:
     void ClearIndexEditor();
     void FillIndexEditor(const IndexItem& item);
     // The CHANNELS and STATE choices last written (settings combochannels, combostate).
-    int lastChannels() const { return lastChannels_; }
-    int lastState() const { return lastState_; }
+    int lastChannels() const;
+    int lastState() const;
     void SetLastChoices(int channels, int state);
-    // The editor's links: the texts of the existing-link rows, in list order.
+    // The editor's links: the stored texts of the existing-link rows, in list order.
     QStringList EditorLinks() const;
     int selectedLinkRow() const { return selectedLinkRow_; }
 
@@ -89,9 +92,11 @@ public:
     void DeleteSelectedLink();
 
     // Row texts.
-    static QStringList IndexRowTexts(const IndexItem& item);
     static QStringList CommandRowTexts(const TimedCommand& command);
 
+    // A links-list row: 1 (existing link) or 0 (" NEW LINK ") in Qt::UserRole, the link's
+    // stored text in kStoredLinkRole; the row shows the link as the user reads it.
+    static constexpr int kStoredLinkRole = Qt::UserRole + 1;
     static constexpr int kExistingLink = 1;
     static constexpr int kNewLinkRow = 0;
     static inline const QString kNewLinkText = QStringLiteral(" NEW LINK ");
@@ -109,10 +114,20 @@ public:
     void removeCommandRow(int row) override;
     void clearCommandRows() override;
     // IndexListView
-    void appendIndexRow(const IndexItem& item) override;
-    void clearIndexRows() override;
+    void resetIndexRows() override;
+    void indexRowInserted(int row) override;
+    void indexRowRemoved(int row) override;
+    void indexRowChanged(int row) override;
     void selectIndexRow(int row) override;
-    void clearIndexEditor() override;
+    // IndexEditorView
+    void showEditorFields(const IndexEditorFields& fields) override;
+    IndexEditorFields editorFields() const override;
+    void appendNewLinkRow() override;
+    void setLinksGrey(bool grey) override;
+    void showLocatorTime(const QString& text) override;
+    void enableEditor(const IndexEditorEnabling& enabling) override;
+    void focusArtist() override;
+    void focusIndexList() override;
     // TransportView
     void setTimeRange(int maximum, int pageSize) override;
     void setTimeSelection(int begin, int end) override;
@@ -135,25 +150,15 @@ private:
     void onCommandContextMenu(const QPoint& pos);
     void onLinkContextMenu(const QPoint& pos);
     void onLinkDoubleClicked();
-    void onIndexCurrentChanged();
     void onAudioFileChosen(int row);
 
-    bool engineReady() const { return state_ && transport_; }
+    bool engineReady() const { return state_ && transport_ && editor_; }
     bool graphReadable() const;
     int selectedIndexRow() const;
-    // Seeks to a time and shows it, stopped; plays afterwards when asked.
-    void goToTime(MediaTime time, bool playAfterwards);
-    void beginEditingAt(int row);
-    void endEditing();
-    // The place of a new item: before the first item whose time is strictly later.
-    int insertionRow(MediaTime time) const;
-    void insertIndexRow(int row, const IndexItem& item);
-    void setIndexRow(int row, const IndexItem& item);
+    void onIndexRowSelected();
     void keepIndexCreationWidths();
     void applyIndexWidths(const QList<int>& widths);
     void setGroupVisible(const std::vector<QWidget*>& group, bool visible);
-    void addNewLinkRow();
-    void setLinksGrey(bool grey);
     QSlider* levelSlider(LevelSlider which) const;
     QLabel* levelLabel(LevelSlider which) const;
 
@@ -161,13 +166,13 @@ private:
     LoadedState* state_ = nullptr;
     CassetteLoader* loader_ = nullptr;
     Transport* transport_ = nullptr;
+    IndexEditor* editor_ = nullptr;
     IniFile* settingsFile_ = nullptr;
+    QString commonPathStored_;
     std::function<QString()> cassetteVisualFolder_;
     WorkPhase shownPhase_ = WorkPhase::PitchAdjust;
     bool layoutApplied_ = false;
     QList<int> indexCreationWidths_{60, 100, 100, 70, 70, 100, 50};
-    int lastChannels_ = 0;
-    int lastState_ = 0;
     int selectedLinkRow_ = -1;
     bool fillingAudioFiles_ = false;
     bool trackingTime_ = false;

@@ -1,85 +1,61 @@
 #include "CTTNListCtrl.h"
 
-#include <QEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QHelpEvent>
-#include <QMouseEvent>
 #include <QToolTip>
 
 namespace reelhouse {
 
-CTTNListCtrl::CTTNListCtrl(int toolTipWidth, QWidget* parent)
-    : QTreeWidget(parent), toolTipWidth_(toolTipWidth) {
-    setMouseTracking(true);
-}
-
-QString CTTNListCtrl::ToolTipFor(const QModelIndex& index) const {
+QString CellToolTip(const QModelIndex& index, int width) {
     if (!index.isValid())
         return {};
     const QString text = index.data(Qt::DisplayRole).toString();
     if (text.isEmpty())
         return {};
     const QString escaped = text.toHtmlEscaped();
-    if (QFontMetrics(QToolTip::font()).horizontalAdvance(text) <= toolTipWidth_)
+    if (QFontMetrics(QToolTip::font()).horizontalAdvance(text) <= width)
         return QStringLiteral("<p style='white-space:pre'>%1</p>").arg(escaped);
     // A fixed-width table makes the tip wrap at exactly the configured width.
-    return QStringLiteral("<table width='%1'><tr><td>%2</td></tr></table>")
-        .arg(toolTipWidth_)
-        .arg(escaped);
+    return QStringLiteral("<table width='%1'><tr><td>%2</td></tr></table>").arg(width).arg(escaped);
 }
 
-int CTTNListCtrl::selectedRow() const {
-    const QModelIndex current = currentIndex();
-    if (!current.isValid() || !selectionModel()->isRowSelected(current.row(), QModelIndex()))
-        return -1;
-    return current.row();
-}
-
-void CTTNListCtrl::selectRow(int row) {
-    QTreeWidgetItem* item = topLevelItem(row);
-    if (!item)
+void ShowCellToolTip(QAbstractItemView& view, QPersistentModelIndex& shown, int width,
+                     const QPoint& viewportPos) {
+    const QModelIndex index = view.indexAt(viewportPos);
+    if (index == shown && QToolTip::isVisible())
         return;
-    setCurrentItem(item);
-    scrollToItem(item);
-}
-
-bool CTTNListCtrl::viewportEvent(QEvent* event) {
-    if (event->type() == QEvent::ToolTip) {
-        showToolTipAt(static_cast<QHelpEvent*>(event)->pos());
-        return true;
-    }
-    if (event->type() == QEvent::Leave) {
-        shownTip_ = QPersistentModelIndex();
-        QToolTip::hideText();
-    }
-    return QTreeWidget::viewportEvent(event);
-}
-
-// Tips appear as soon as the pointer reaches another cell, without the usual delay.
-void CTTNListCtrl::mouseMoveEvent(QMouseEvent* event) {
-    QTreeWidget::mouseMoveEvent(event);
-    if (event->buttons() == Qt::NoButton)
-        showToolTipAt(event->position().toPoint());
-}
-
-void CTTNListCtrl::showToolTipAt(const QPoint& viewportPos) {
-    const QModelIndex index = indexAt(viewportPos);
-    if (index == shownTip_ && QToolTip::isVisible())
-        return;
-    shownTip_ = index;
-    const QString tip = ToolTipFor(index);
+    shown = index;
+    const QString tip = CellToolTip(index, width);
     if (tip.isEmpty()) {
         QToolTip::hideText();
         return;
     }
-    QToolTip::showText(viewport()->mapToGlobal(viewportPos), tip, viewport(), visualRect(index),
-                       kToolTipDisplayMs);
+    QToolTip::showText(view.viewport()->mapToGlobal(viewportPos), tip, view.viewport(),
+                       view.visualRect(index), kCellToolTipMs);
 }
 
-void SetUpReportList(QTreeWidget& list, const QStringList& headers, const QList<int>& widths) {
-    list.setColumnCount(int(headers.size()));
-    list.setHeaderLabels(headers);
+void HideCellToolTip(QPersistentModelIndex& shown) {
+    shown = QPersistentModelIndex();
+    QToolTip::hideText();
+}
+
+int SelectedRow(const QAbstractItemView& view) {
+    const QModelIndex current = view.currentIndex();
+    if (!current.isValid() || !view.selectionModel()->isRowSelected(current.row(), QModelIndex()))
+        return -1;
+    return current.row();
+}
+
+void SelectRow(QAbstractItemView& view, int row) {
+    const QModelIndex index = view.model()->index(row, 0);
+    if (!index.isValid())
+        return;
+    view.setCurrentIndex(index);
+    view.scrollTo(index);
+}
+
+void SetUpReportList(QTreeView& list, const QList<int>& widths) {
     list.setRootIsDecorated(false);
     list.setUniformRowHeights(true);
     list.setSelectionMode(QAbstractItemView::SingleSelection);
@@ -93,6 +69,12 @@ void SetUpReportList(QTreeWidget& list, const QStringList& headers, const QList<
     list.header()->setMinimumSectionSize(0);
     for (int column = 0; column < widths.size(); ++column)
         list.setColumnWidth(column, widths[column]);
+}
+
+void SetUpReportList(QTreeWidget& list, const QStringList& headers, const QList<int>& widths) {
+    list.setColumnCount(int(headers.size()));
+    list.setHeaderLabels(headers);
+    SetUpReportList(static_cast<QTreeView&>(list), widths);
 }
 
 } // namespace reelhouse

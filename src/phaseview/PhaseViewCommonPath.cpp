@@ -2,6 +2,7 @@
 // rewrites the links of the loaded index for a new COMMON PATH, and the extension dialog.
 #include "CMainFrameView.h"
 #include "app/Settings.h"
+#include "cassette/CassetteReference.h"
 #include "cassette/CommonPath.h"
 #include "phaseview/CCommandPathExDlg.h"
 #include "platform/Paths.h"
@@ -84,8 +85,12 @@ void CMainFrameView::ChooseCommonPath() {
     // An item being edited would otherwise write its old links back over the rewritten ones.
     for (int row = 0; row < c_.linksList->topLevelItemCount(); ++row) {
         QTreeWidgetItem* linkRow = c_.linksList->topLevelItem(row);
-        if (linkRow->data(0, Qt::UserRole).toInt() == kExistingLink)
-            linkRow->setText(0, RewriteLink(linkRow->text(0), oldPaths, folder));
+        if (linkRow->data(0, Qt::UserRole).toInt() != kExistingLink)
+            continue;
+        const QString link =
+            RewriteLink(linkRow->data(0, kStoredLinkRole).toString(), oldPaths, folder);
+        linkRow->setData(0, kStoredLinkRole, link);
+        linkRow->setText(0, LinkWithDisplayPath(link));
     }
     ShowMessage(kRewrittenMessage.arg(count), MessageIcon::Information);
 }

@@ -199,9 +199,10 @@ void createCassetteGroup(QWidget& view, PhaseViewControls& c) {
 }
 
 void createIndexGroup(QWidget& view, PhaseViewControls& c) {
-    c.indexList = place(new CTTNListCtrl(400, &view), "indexList", layout::kIndexListIndexing);
-    SetUpReportList(*c.indexList, kIndexColumns, {60, 100, 100, 70, 70, 100, 50});
-    c.indexList->headerItem()->setTextAlignment(0, Qt::AlignRight | Qt::AlignVCenter);
+    c.indexList = place(new CTTNReportList(400, &view), "indexList", layout::kIndexListIndexing);
+    c.indexModel = new IndexListModel(c.indexList);
+    c.indexList->setModel(c.indexModel);
+    SetUpReportList(*c.indexList, {60, 100, 100, 70, 70, 100, 50});
 
     auto editorRow = [](int row) { return kEditorRow + row * kEditorRowStep; };
     c.artistCaption = caption(view, "ARTIST", "artistCaption", {kLeft, editorRow(0), 60, 23});
@@ -223,7 +224,7 @@ void createIndexGroup(QWidget& view, PhaseViewControls& c) {
         {"GOOD", "HI-FI", "NORMAL", "AVERAGE", "PARTIAL", "BAD", "INFERIOR", ""});
 
     c.linksCaption = caption(view, "LINKS", "linksCaption", {kLinksLeft, kEditorRow, 242, 19});
-    c.linksList = place(new CTTNListCtrl(750, &view), "linksList",
+    c.linksList = place(new CTTNItemList(750, &view), "linksList",
                         {kLinksLeft, kEditorRow + 21, kRight - kLinksLeft, 104});
     SetUpReportList(*c.linksList, {QString()}, {});
     c.linksList->setHeaderHidden(true);

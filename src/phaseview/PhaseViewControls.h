@@ -4,6 +4,7 @@
 
 #include "phaseview/CTTNListCtrl.h"
 #include "phaseview/CTimeSlider.h"
+#include "phaseview/IndexListModel.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -85,7 +86,8 @@ struct PhaseViewControls {
     QPushButton* sideDocument;
 
     // Index group.
-    CTTNListCtrl* indexList;
+    CTTNReportList* indexList;
+    IndexListModel* indexModel; // the index list's rows, over the loaded index
     QLabel* artistCaption;
     QLineEdit* artist;
     QLabel* titleCaption;
@@ -97,7 +99,7 @@ struct PhaseViewControls {
     QLabel* stateCaption;
     QComboBox* stateChoice;
     QLabel* linksCaption;
-    CTTNListCtrl* linksList;
+    CTTNItemList* linksList;
     QPushButton* writeLocator;
     QPushButton* cancelLocator;
     QLabel* commonPathCaption;
@@ -118,9 +120,7 @@ struct PhaseViewControls {
 // Creates every control as a child of view, with its caption, object name and place.
 PhaseViewControls CreatePhaseViewControls(QWidget& view);
 
-// Index list columns and their alignment.
-inline const QStringList kIndexColumns{"TIME",  "ARTIST", "TITLE", "CHANNELS",
-                                       "STATE", "NOTE",   "LINKS"};
+// Commands list columns.
 inline const QStringList kCommandColumns{"TIME", "FUNCTION", "VALUE"};
 
 } // namespace reelhouse

@@ -11,28 +11,6 @@
 namespace reelhouse {
 namespace {
 
-const QString kTimeTakenQuestion = QStringLiteral("このTIMEにはすでにインデックス項目があります．処"
-                                                  "理を続けると、新しい項目を追加するのでなく既存の"
-                                                  "項目を編集します．処理を続けますか？");
-const QString kAlreadyEditingQuestion = QStringLiteral(
-    "既存のインデックス項目の編集が選択されましたが、すでに編集中の項目があります．処理を続けると、"
-    "編集中の項目を破棄してから既存の項目を編集します．処理を続けますか？");
-const QString kRetimeTakenMessage = QStringLiteral(
-    "この場所にはすでにインデックス項目があるので、指定インデックス項目のTIMEをこの場所にすることが"
-    "できません．");
-const QString kRetimeEditedQuestion =
-    QStringLiteral("指定インデックス項目は現在編集中です．TIMEを変更するには編集中データを破棄しな"
-                   "ければなりません．"
-                   "処理を続けますか？");
-const QString kDeleteEditedQuestion =
-    QStringLiteral("既存のインデックス項目の削除が選択されましたが、この項目は現在編集中です．処理"
-                   "を続けると、編集を"
-                   "無効にして項目を削除します．処理を続けますか？");
-
-bool confirmed(const QString& question, MessageIcon icon) {
-    return ShowMessage(question, icon, MessageButtons::YesNo) == MessageAnswer::Yes;
-}
-
 QAction* addItem(QMenu& menu, const QString& text, bool enabled = true) {
     QAction* action = menu.addAction(text);
     action->setEnabled(enabled);
@@ -46,75 +24,37 @@ int CMainFrameView::selectedIndexRow() const {
     return state_ && row >= 0 && row < state_->index.size() ? row : -1;
 }
 
-void CMainFrameView::goToTime(MediaTime time, bool playAfterwards) {
-    transport_->Stop();
-    transport_->ShowPosition(time);
-    if (playAfterwards)
-        transport_->Play();
-}
+// --- Editor fields ----------------------------------------------------------------------------
 
-int CMainFrameView::insertionRow(MediaTime time) const {
-    int row = 0;
-    while (row < state_->index.size() && state_->index[row].time <= time)
-        ++row;
-    return row;
-}
-
-// --- Editor display ---------------------------------------------------------------------------
-
-void CMainFrameView::UpdateEditorEnabling() {
-    const bool editing = state_ && state_->editedItem.has_value();
-    const bool indexing = shownPhase_ == WorkPhase::IndexCreation;
-    c_.newLocator->setEnabled(!editing);
-    for (QWidget* widget :
-         {static_cast<QWidget*>(c_.locatorTime), static_cast<QWidget*>(c_.channelsChoice),
-          static_cast<QWidget*>(c_.stateChoice), static_cast<QWidget*>(c_.writeLocator),
-          static_cast<QWidget*>(c_.cancelLocator)})
-        widget->setEnabled(editing);
-    const bool fields = !indexing || editing;
-    for (QWidget* widget :
-         {static_cast<QWidget*>(c_.artistCaption), static_cast<QWidget*>(c_.titleCaption),
-          static_cast<QWidget*>(c_.noteCaption), static_cast<QWidget*>(c_.linksCaption),
-          static_cast<QWidget*>(c_.linksList), static_cast<QWidget*>(c_.artist),
-          static_cast<QWidget*>(c_.title), static_cast<QWidget*>(c_.note)})
-        widget->setEnabled(fields);
-    for (QLineEdit* field : {c_.artist, c_.title, c_.note})
-        field->setReadOnly(!indexing);
-}
-
-void CMainFrameView::ClearIndexEditor() {
-    c_.artist->clear();
-    c_.title->clear();
-    c_.note->clear();
-    c_.channelsChoice->setCurrentIndex(lastChannels_);
-    c_.stateChoice->setCurrentIndex(lastState_);
-    c_.linksList->clear();
-    selectedLinkRow_ = -1;
-    const bool indexing = shownPhase_ == WorkPhase::IndexCreation;
-    if (indexing)
-        addNewLinkRow();
-    setLinksGrey(indexing);
-}
-
-void CMainFrameView::FillIndexEditor(const IndexItem& item) {
+void CMainFrameView::showEditorFields(const IndexEditorFields& fields) {
     // Long texts show their beginning.
-    const std::pair<QLineEdit*, const QString*> fields[] = {
-        {c_.artist, &item.artist}, {c_.title, &item.title}, {c_.note, &item.note}};
-    for (const auto& [field, text] : fields) {
+    const std::pair<QLineEdit*, const QString*> texts[] = {
+        {c_.artist, &fields.artist}, {c_.title, &fields.title}, {c_.note, &fields.note}};
+    for (const auto& [field, text] : texts) {
         field->setText(*text);
         field->setCursorPosition(0);
     }
-    c_.channelsChoice->setCurrentIndex(item.channels);
-    c_.stateChoice->setCurrentIndex(item.state);
+    c_.channelsChoice->setCurrentIndex(fields.channels);
+    c_.stateChoice->setCurrentIndex(fields.state);
     c_.linksList->clear();
     selectedLinkRow_ = -1;
-    for (const QString& link : item.links) {
-        auto* row = new QTreeWidgetItem(c_.linksList, {link});
+    for (const QString& link : fields.links) {
+        auto* row = new QTreeWidgetItem(c_.linksList, {LinkWithDisplayPath(link)});
         row->setData(0, Qt::UserRole, kExistingLink);
+        row->setData(0, kStoredLinkRole, link);
     }
 }
 
-void CMainFrameView::addNewLinkRow() {
+IndexEditorFields CMainFrameView::editorFields() const {
+    return IndexEditorFields{c_.artist->text(),
+                             c_.title->text(),
+                             c_.note->text(),
+                             c_.channelsChoice->currentIndex(),
+                             c_.stateChoice->currentIndex(),
+                             EditorLinks()};
+}
+
+void CMainFrameView::appendNewLinkRow() {
     auto* row = new QTreeWidgetItem(c_.linksList, {kNewLinkText});
     row->setData(0, Qt::UserRole, kNewLinkRow);
 }
@@ -126,173 +66,113 @@ void CMainFrameView::setLinksGrey(bool grey) {
     c_.linksList->setPalette(palette);
 }
 
+void CMainFrameView::showLocatorTime(const QString& text) {
+    c_.locatorTime->setText(text);
+}
+
+void CMainFrameView::enableEditor(const IndexEditorEnabling& enabling) {
+    c_.newLocator->setEnabled(enabling.newLocator);
+    for (QWidget* widget :
+         {static_cast<QWidget*>(c_.locatorTime), static_cast<QWidget*>(c_.channelsChoice),
+          static_cast<QWidget*>(c_.stateChoice), static_cast<QWidget*>(c_.writeLocator),
+          static_cast<QWidget*>(c_.cancelLocator)})
+        widget->setEnabled(enabling.editing);
+    for (QWidget* widget :
+         {static_cast<QWidget*>(c_.artistCaption), static_cast<QWidget*>(c_.titleCaption),
+          static_cast<QWidget*>(c_.noteCaption), static_cast<QWidget*>(c_.linksCaption),
+          static_cast<QWidget*>(c_.linksList), static_cast<QWidget*>(c_.artist),
+          static_cast<QWidget*>(c_.title), static_cast<QWidget*>(c_.note)})
+        widget->setEnabled(enabling.fields);
+    for (QLineEdit* field : {c_.artist, c_.title, c_.note})
+        field->setReadOnly(enabling.textReadOnly);
+}
+
+void CMainFrameView::focusArtist() {
+    c_.artist->setFocus(Qt::OtherFocusReason);
+}
+
+void CMainFrameView::focusIndexList() {
+    c_.indexList->setFocus(Qt::OtherFocusReason);
+}
+
 QStringList CMainFrameView::EditorLinks() const {
     QStringList links;
     for (int row = 0; row < c_.linksList->topLevelItemCount(); ++row) {
         const QTreeWidgetItem* item = c_.linksList->topLevelItem(row);
         if (item->data(0, Qt::UserRole).toInt() == kExistingLink)
-            links << item->text(0);
+            links << item->data(0, kStoredLinkRole).toString();
     }
     return links;
 }
 
+// --- Index editor -----------------------------------------------------------------------------
+
+int CMainFrameView::lastChannels() const {
+    return editor_ ? editor_->lastChannels() : 0;
+}
+
+int CMainFrameView::lastState() const {
+    return editor_ ? editor_->lastState() : 0;
+}
+
 void CMainFrameView::SetLastChoices(int channels, int state) {
-    lastChannels_ = channels;
-    lastState_ = state;
+    if (editor_)
+        editor_->SetLastChoices(channels, state);
 }
 
-// --- Editor operations ------------------------------------------------------------------------
-
-void CMainFrameView::beginEditingAt(int row) {
-    const IndexItem& item = state_->index[row];
-    state_->editedItem = item;
-    state_->editedPosition = row;
-    c_.locatorTime->setText(FormatTenths(ToTenths(item.time)));
-    UpdateEditorEnabling();
-    FillIndexEditor(item);
-    addNewLinkRow();
-    setLinksGrey(false);
+void CMainFrameView::UpdateEditorEnabling() {
+    if (editor_)
+        editor_->UpdateEditorEnabling();
 }
 
-void CMainFrameView::endEditing() {
-    state_->editedItem.reset();
-    state_->editedPosition = -1;
+void CMainFrameView::ClearIndexEditor() {
+    if (editor_)
+        editor_->ClearIndexEditor();
+}
+
+void CMainFrameView::FillIndexEditor(const IndexItem& item) {
+    if (editor_)
+        editor_->FillIndexEditor(item);
 }
 
 void CMainFrameView::BeginNewIndexItem() {
-    if (!engineReady() || !graphReadable())
-        return;
-    if (state_->editedItem && state_->editedPosition == -1)
-        endEditing();
-    const MediaTime position = state_->graph.CurrentPosition();
-    const int existing = loader_->FindIndexItemAt(position);
-    if (existing >= 0) {
-        if (confirmed(kTimeTakenQuestion, MessageIcon::Information))
-            beginEditingAt(existing);
-        UpdateEditorEnabling();
-        return;
-    }
-    IndexItem item;
-    item.time = position;
-    state_->editedItem = item;
-    state_->editedPosition = -1;
-    c_.locatorTime->setText(FormatTenths(ToTenths(position)));
-    UpdateEditorEnabling();
-    setLinksGrey(false);
+    if (engineReady())
+        editor_->BeginNewIndexItem();
 }
 
 void CMainFrameView::BeginEditIndexItem() {
-    const int row = selectedIndexRow();
-    if (!engineReady() || row < 0 || !graphReadable())
-        return;
-    if (state_->editedItem) {
-        if (!confirmed(kAlreadyEditingQuestion, MessageIcon::Warning))
-            return;
-        endEditing();
-    }
-    const bool wasPlaying = state_->graph.QueryTransportState() == TransportState::Playing;
-    goToTime(state_->index[row].time, wasPlaying);
-    beginEditingAt(row);
+    if (engineReady())
+        editor_->BeginEditIndexItem(selectedIndexRow());
 }
 
 void CMainFrameView::CommitIndexItem() {
-    if (state_ && state_->editedItem) {
-        IndexItem item = *state_->editedItem;
-        item.artist = c_.artist->text();
-        item.title = c_.title->text();
-        item.note = c_.note->text();
-        item.channels = c_.channelsChoice->currentIndex();
-        item.state = c_.stateChoice->currentIndex();
-        SetLastChoices(item.channels, item.state);
-        item.links = EditorLinks();
-        const int position = state_->editedPosition;
-        if (position < 0 || position >= state_->index.size()) {
-            const int row = insertionRow(item.time);
-            state_->index.insert(row, item);
-            insertIndexRow(row, item);
-        } else {
-            // An existing item keeps its TIME and its place.
-            item.time = state_->index[position].time;
-            state_->index[position] = item;
-            setIndexRow(position, item);
-        }
-        state_->indexModified = true;
-    }
-    c_.locatorTime->clear();
-    ClearIndexEditor();
-    if (state_)
-        endEditing();
-    UpdateEditorEnabling();
+    if (engineReady())
+        editor_->CommitIndexItem();
 }
 
 void CMainFrameView::CancelIndexItem() {
-    if (state_)
-        endEditing();
-    clearIndexEditor();
+    if (engineReady())
+        editor_->CancelIndexItem();
 }
 
 void CMainFrameView::GoToIndexItem() {
-    const int row = selectedIndexRow();
-    if (!engineReady() || row < 0 || !graphReadable())
-        return;
-    goToTime(state_->index[row].time, true);
+    if (engineReady())
+        editor_->GoToIndexItem(selectedIndexRow());
 }
 
 void CMainFrameView::RetimeIndexItem() {
-    const int row = selectedIndexRow();
-    if (!engineReady() || row < 0 || !graphReadable())
-        return;
-    const MediaTime position = state_->graph.CurrentPosition();
-    if (loader_->FindIndexItemAt(position) >= 0) {
-        ShowMessage(kRetimeTakenMessage, MessageIcon::Warning);
-        return;
-    }
-    if (state_->editedItem && state_->editedPosition == row) {
-        if (!confirmed(kRetimeEditedQuestion, MessageIcon::Warning))
-            return;
-        CancelIndexItem();
-    }
-    IndexItem item = state_->index.takeAt(row);
-    delete c_.indexList->takeTopLevelItem(row);
-    item.time = position;
-    const int newRow = insertionRow(position);
-    state_->index.insert(newRow, item);
-    insertIndexRow(newRow, item);
-    // Another item being edited keeps pointing at itself when rows move around it.
-    int& edited = state_->editedPosition;
-    if (state_->editedItem && edited >= 0) {
-        if (edited > row)
-            --edited;
-        if (edited >= newRow)
-            ++edited;
-    }
-    state_->indexModified = true;
+    if (engineReady())
+        editor_->RetimeIndexItem(selectedIndexRow());
 }
 
 void CMainFrameView::DeleteIndexItem() {
-    const int row = selectedIndexRow();
-    if (!engineReady() || row < 0)
-        return;
-    if (state_->editedItem && state_->editedPosition == row) {
-        if (!confirmed(kDeleteEditedQuestion, MessageIcon::Warning))
-            return;
-        CancelIndexItem();
-    }
-    state_->index.removeAt(row);
-    delete c_.indexList->takeTopLevelItem(row);
-    if (state_->editedItem && state_->editedPosition > row)
-        --state_->editedPosition;
-    if (graphReadable())
-        transport_->SyncToPosition(state_->graph.CurrentPosition());
-    state_->indexModified = true;
+    if (engineReady())
+        editor_->DeleteIndexItem(selectedIndexRow());
 }
 
-void CMainFrameView::onIndexCurrentChanged() {
-    if (shownPhase_ != WorkPhase::PlaybackTest)
-        return;
-    const int row = selectedIndexRow();
-    if (row >= 0)
-        FillIndexEditor(state_->index[row]);
+void CMainFrameView::onIndexRowSelected() {
+    if (engineReady())
+        editor_->OnIndexRowSelected(selectedIndexRow());
 }
 
 // --- Commands list ----------------------------------------------------------------------------
@@ -302,7 +182,8 @@ void CMainFrameView::GoToCommand() {
     const int row = current ? c_.commandsList->indexOfTopLevelItem(current) : -1;
     if (!engineReady() || row < 0 || row >= state_->commands.size() || !graphReadable())
         return;
-    goToTime(state_->commands[row].time, false);
+    transport_->Stop();
+    transport_->ShowPosition(state_->commands[row].time);
 }
 
 void CMainFrameView::DeleteCommand() {

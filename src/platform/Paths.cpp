@@ -75,6 +75,13 @@ QString StoredPath(const QString& native) {
     return QString(bestDrive) + ':' + rest;
 }
 
+QString DisplayPath(const QString& stored) {
+    if (!IsAbsoluteStoredPath(stored))
+        return stored;
+    const QString native = NativePath(stored);
+    return StoredPath(native) == stored ? native : stored;
+}
+
 QString CurrentDirectoryStored() {
     QString stored = StoredPath(QDir::currentPath());
     if (stored.size() > 3 && stored.endsWith('\\'))

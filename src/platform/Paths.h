@@ -32,6 +32,11 @@ QString NativePath(const QString& stored);
 // swap their separators.
 QString StoredPath(const QString& native);
 
+// A stored path as the user reads it: an absolute path in its native form when that form
+// stores back as the same text (StoredPath of it), any other text as it is stored. What the
+// user types or picks, in either form, is stored with StoredPath.
+QString DisplayPath(const QString& stored);
+
 // The stored form of the process's current directory (no trailing '\').
 QString CurrentDirectoryStored();
 // A stored path relative to the current directory, made absolute: the current directory's

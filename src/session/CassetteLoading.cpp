@@ -5,6 +5,7 @@
 #include "cassette/CassetteReference.h"
 #include "platform/Paths.h"
 #include "platform/Seams.h"
+#include "session/IndexEditor.h"
 #include "session/Transport.h"
 
 #include <QFile>
@@ -426,10 +427,8 @@ bool CassetteLoader::ReadIndexFile(const QString& path, WorkPhase phase) {
     }
     QList<IndexItem> items;
     const bool read = ReadIndexItems(state_.indexFile.device(), items);
-    for (const IndexItem& item : items) {
-        state_.index.append(item);
-        views_.index.appendIndexRow(item);
-    }
+    state_.index.append(std::move(items));
+    views_.index.resetIndexRows();
     return read;
 }
 
@@ -510,11 +509,13 @@ bool CassetteLoader::SaveCommands(const QString& path) {
 }
 
 void CassetteLoader::ClearIndex() {
-    views_.index.clearIndexEditor();
+    if (indexEditor_) {
+        indexEditor_->DiscardEdit();
+    }
     state_.editedItem.reset();
     state_.editedPosition = -1;
     state_.index.clear();
-    views_.index.clearIndexRows();
+    views_.index.resetIndexRows();
     state_.indexModified = false;
 }
 

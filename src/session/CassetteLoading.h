@@ -20,6 +20,7 @@
 
 namespace reelhouse {
 
+class IndexEditor;
 class Transport;
 
 enum class ReverseMode : int { AB = 0, AToB = 1, Cont = 2 };
@@ -97,6 +98,7 @@ class CassetteLoader {
 public:
     CassetteLoader(LoadedState& state, const SessionViews& views);
     void attachTransport(Transport* transport) { transport_ = transport; }
+    void attachIndexEditor(IndexEditor* editor) { indexEditor_ = editor; }
 
     // reference: a CassetteReference text. saveFirst: save the current work first (else it is
     // discarded). cassetteOnly: read the cassette file without loading audio.
@@ -162,6 +164,7 @@ private:
     SessionViews views_;
     Transport* transport_ = nullptr;
     QSet<QString> unreadableCommandFilesTold_;
+    IndexEditor* indexEditor_ = nullptr;
 };
 
 } // namespace reelhouse

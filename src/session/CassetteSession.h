@@ -4,6 +4,7 @@
 #pragma once
 
 #include "session/CassetteLoading.h"
+#include "session/IndexEditor.h"
 #include "session/SessionViews.h"
 #include "session/Transport.h"
 
@@ -21,11 +22,13 @@ public:
     PlaybackGraph& graph() { return state_.graph; }
     CassetteLoader& loader() { return loader_; }
     Transport& transport() { return transport_; }
+    IndexEditor& indexEditor() { return indexEditor_; }
 
 private:
     LoadedState state_;
     CassetteLoader loader_;
     Transport transport_;
+    IndexEditor indexEditor_;
 };
 
 } // namespace reelhouse

@@ -6,6 +6,7 @@
 #include "cassette/Records.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace reelhouse {
 
@@ -60,17 +61,64 @@ public:
     virtual void clearCommandRows() = 0;
 };
 
-// The index list: one row per IndexItem, in the list's order, and the index editor.
+// The index list: one row per IndexItem of the loaded state's index, in the list's order. The
+// view shows the state's items itself; the session tells it which rows changed, after the
+// change.
 class IndexListView {
 public:
     virtual ~IndexListView() = default;
-    virtual void appendIndexRow(const IndexItem& item) = 0;
-    virtual void clearIndexRows() = 0;
+    // The whole list was replaced (read from a file, or emptied).
+    virtual void resetIndexRows() = 0;
+    virtual void indexRowInserted(int row) = 0;
+    virtual void indexRowRemoved(int row) = 0;
+    // Every column of the row may show another text.
+    virtual void indexRowChanged(int row) = 0;
     // Selects, focuses and scrolls to the row.
     virtual void selectIndexRow(int row) = 0;
-    // The editor's part of cancelling an edit: locator time label emptied, editor cleared,
-    // enabling updated.
-    virtual void clearIndexEditor() = 0;
+};
+
+// What the index editor's fields hold: ARTIST, TITLE, NOTE, the CHANNELS and STATE choices and
+// the links list's existing links in list order.
+struct IndexEditorFields {
+    QString artist;
+    QString title;
+    QString note;
+    int channels = 0;
+    int state = 0;
+    QStringList links;
+
+    friend bool operator==(const IndexEditorFields&, const IndexEditorFields&) = default;
+};
+
+// Which of the index editor's controls can be used.
+struct IndexEditorEnabling {
+    bool newLocator = true; // NEW LOCATOR >>
+    // The locator time label, CHANNELS, STATE, >> WRITE LOCATOR and >> CANCEL LOCATOR.
+    bool editing = false;
+    // The ARTIST, TITLE, NOTE and LINKS captions, the links list and the three text fields.
+    bool fields = true;
+    bool textReadOnly = true; // the three text fields
+
+    friend bool operator==(const IndexEditorEnabling&, const IndexEditorEnabling&) = default;
+};
+
+// The index editor's controls.
+class IndexEditorView {
+public:
+    virtual ~IndexEditorView() = default;
+    // Shows the fields; the links list holds the fields' links, each marked as an existing
+    // link, and no link row is selected.
+    virtual void showEditorFields(const IndexEditorFields& fields) = 0;
+    virtual IndexEditorFields editorFields() const = 0;
+    // Adds the " NEW LINK " row at the end of the links list.
+    virtual void appendNewLinkRow() = 0;
+    // The links list drawn in the grey-text colour, or in the window-text colour.
+    virtual void setLinksGrey(bool grey) = 0;
+    virtual void showLocatorTime(const QString& text) = 0;
+    virtual void enableEditor(const IndexEditorEnabling& enabling) = 0;
+    // Keyboard focus: the caret in ARTIST, or the index list.
+    virtual void focusArtist() = 0;
+    virtual void focusIndexList() = 0;
 };
 
 // Notices for the deck window of the visual phase; each does nothing when there is no deck.
@@ -113,6 +161,7 @@ struct SessionViews {
     CassetteView& cassette;
     CommandListView& commands;
     IndexListView& index;
+    IndexEditorView& editor;
     TransportView& transport;
     DeckNotices& deck;
     FrameRequests& frame;

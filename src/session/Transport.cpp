@@ -2,6 +2,7 @@
 
 #include "audio/LevelMeter.h"
 #include "cassette/CassetteReference.h"
+#include "cassette/TimeOrder.h"
 #include "platform/Seams.h"
 
 #include <QMetaObject>
@@ -557,12 +558,8 @@ void Transport::WriteTimedCommand(CommandFunction function, int value) {
         return;
     }
     const TimedCommand command{function, state_.graph.CurrentPosition(), value};
-    QList<TimedCommand>& commands = state_.commands;
-    int row = 0;
-    while (row < commands.size() && commands[row].time <= command.time) {
-        ++row;
-    }
-    commands.insert(row, command);
+    const int row = int(InsertionRow(state_.commands, command.time));
+    state_.commands.insert(row, command);
     // The next command stays the same command: a command written before it counts as applied
     // (its value is the one the slider already set).
     if (row <= nextCommand_) {

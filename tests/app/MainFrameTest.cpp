@@ -211,7 +211,7 @@ void MainFrameTest::indexCreationToPitchAdjustKeepsPlace() {
     QCOMPARE(run.state().graph.generation(), generation);
     QCOMPARE(run.controls().linksList->topLevelItemCount(), 1);
     QCOMPARE(run.controls().linksList->topLevelItem(0)->text(0), QStringLiteral(" NEW LINK "));
-    QCOMPARE(run.controls().indexList->topLevelItemCount(), 1);
+    QCOMPARE(run.controls().indexList->model()->rowCount(), 1);
 }
 
 void MainFrameTest::playbackTestToIndexCreationReloadsAtSamePlace() {
@@ -241,7 +241,7 @@ void MainFrameTest::indexWidthsBelongToIndexCreation() {
     UiEnvironment env(WorkPhase::IndexCreation);
     {
         RunningApp run;
-        CTTNListCtrl& list = *run.controls().indexList;
+        CTTNReportList& list = *run.controls().indexList;
         list.setColumnWidth(1, 150);
         list.setColumnWidth(5, 90);
         run.frame().SwitchWorkPhase(WorkPhase::PlaybackTest);
@@ -274,7 +274,7 @@ void MainFrameTest::nothingIsLostOnPhaseSwitch() {
     AddItem(run, 3 * kSecond, "one");
     run.frame().SwitchWorkPhase(WorkPhase::PlaybackTest);
     QCOMPARE(ReadBytes(demo.indexFile("a1.wav")), IndexFileBytes({Item(3 * kSecond, "one")}));
-    QCOMPARE(run.controls().indexList->topLevelItemCount(), 1);
+    QCOMPARE(run.controls().indexList->model()->rowCount(), 1);
     run.frame().SwitchWorkPhase(WorkPhase::PitchAdjust);
     QTest::mouseClick(run.controls().volumeWrite, Qt::LeftButton);
     const MediaTime at = run.state().graph.CurrentPosition();

@@ -125,7 +125,9 @@ void StartupTest::olderSettingsFileIsTakenOver() {
     QVERIFY(QFile::exists(env.settingsFile()));
     QCOMPARE(run.state().phase, WorkPhase::IndexCreation);
     QCOMPARE(run.frame().windowTitle(), QStringLiteral("リールハウス [インデックス作成フェーズ]"));
-    QCOMPARE(run.controls().commonPath->text(), QStringLiteral("Z:\\tapes"));
+    // Shown as a Linux user reads it, kept in the stored form.
+    QCOMPARE(run.controls().commonPath->text(), QStringLiteral("/tapes"));
+    QCOMPARE(run.view().commonPathText(), QStringLiteral("Z:\\tapes"));
     QCOMPARE(run.controls().indexList->columnWidth(1), 140);
     QCOMPARE(run.state().settings.commonPaths().bases[0], QStringLiteral("Z:\\tapes"));
 }
@@ -438,12 +440,12 @@ void StartupTest::demoCollectionOpens() {
     QVERIFY(run.state().graphReadable());
     QCOMPARE(run.controls().cassetteFileName->text(), QStringLiteral("demo.cassette"));
     QCOMPARE(run.controls().audioFiles->count(), 2);
-    QVERIFY(run.controls().indexList->topLevelItemCount() > 0);
+    QVERIFY(run.controls().indexList->model()->rowCount() > 0);
     QVERIFY(!run.controls().cassetteTitle->text().isEmpty());
     run.controls().sideB->click();
     QVERIFY(env.messages.shown.empty());
     QCOMPARE(run.controls().audioFiles->count(), 1);
-    QVERIFY(run.controls().indexList->topLevelItemCount() > 0);
+    QVERIFY(run.controls().indexList->model()->rowCount() > 0);
 }
 
 QTEST_MAIN(StartupTest)

@@ -202,3 +202,16 @@ TEST(LinkTest, KindsAndShortDisplay) {
         EXPECT_EQ(ShortLinkDisplay(link), QString::fromUtf8(c.shortDisplay)) << c.link;
     }
 }
+
+TEST(LinkDisplay, PathPartAsTheUserReadsItRestUnchanged) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Z:\\home\\u\\x.cassette/PA00000000 A / T / STEREO GOOD n",
+         "/home/u/x.cassette/PA00000000 A / T / STEREO GOOD n"},
+        {"Z:\\docs\\notes.txt", "/docs/notes.txt"},
+        {"tapes\\x.cassette/PA00000000 A / T", "tapes\\x.cassette/PA00000000 A / T"},
+        {"1|a\\b.txt", "1|a\\b.txt"},
+        {"", ""},
+    };
+    for (const auto& [link, shown] : cases)
+        EXPECT_EQ(LinkWithDisplayPath(QString::fromUtf8(link)), QString::fromUtf8(shown)) << link;
+}

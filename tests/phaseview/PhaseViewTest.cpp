@@ -50,11 +50,17 @@ void Pick(QMenu* menu, const QString& text) {
     delete menu;
 }
 
-QStringList RowTexts(QTreeWidget& list, int row) {
+// A row's texts as the list shows them.
+QStringList RowTexts(const QAbstractItemView& list, int row) {
+    const QAbstractItemModel& model = *list.model();
     QStringList texts;
-    for (int column = 0; column < list.columnCount(); ++column)
-        texts << list.topLevelItem(row)->text(column);
+    for (int column = 0; column < model.columnCount(); ++column)
+        texts << model.index(row, column).data().toString();
     return texts;
+}
+
+int RowCount(const QAbstractItemView& list) {
+    return list.model()->rowCount();
 }
 
 IndexItem Item(MediaTime time, const QString& artist, const QString& title, int channels = 0,
@@ -113,6 +119,10 @@ private slots:
     void itemsWithinOneTenthKeepTimeOrder();
     void deletedLinkIsKeptOnCancel();
     void playbackTestShowsSelectedItemReadOnly();
+    void playbackTestFollowsClicksAndArrowKeys();
+    void largeIndexIsShownWhole();
+    void focusFollowsTheEditorButtons();
+    void linksAreShownAsTheUserReadsPaths();
     void popupsFollowPhaseAndRow();
     void toolTipsShowWholeText();
     void commandsAreRecordedAndWritten();
@@ -190,7 +200,8 @@ void PhaseViewTest::controlsCarryTheirCaptions() {
     PhaseViewControls& c = run.controls();
     const QStringList indexHeaders{"TIME", "ARTIST", "TITLE", "CHANNELS", "STATE", "NOTE", "LINKS"};
     for (int column = 0; column < indexHeaders.size(); ++column)
-        QCOMPARE(c.indexList->headerItem()->text(column), indexHeaders[column]);
+        QCOMPARE(c.indexList->model()->headerData(column, Qt::Horizontal).toString(),
+                 indexHeaders[column]);
     QCOMPARE(c.commandsList->headerItem()->text(0), QStringLiteral("TIME"));
     QCOMPARE(c.commandsList->headerItem()->text(1), QStringLiteral("FUNCTION"));
     QCOMPARE(c.commandsList->headerItem()->text(2), QStringLiteral("VALUE"));
@@ -342,7 +353,7 @@ void PhaseViewTest::newItemsAreWrittenInTimeOrder() {
         QTest::mouseClick(c.skipBack[0], Qt::LeftButton); // "<< 3 min" stops at BEGINNING
         QCOMPARE(run.state().graph.CurrentPosition(), MediaTime(0));
         WriteNewItem(run, "First", QString());
-        QCOMPARE(c.indexList->topLevelItemCount(), 3);
+        QCOMPARE(RowCount(*c.indexList), 3);
         QCOMPARE(RowTexts(*c.indexList, 0),
                  (QStringList{"0:00:00.0", "First", "", "MONO", "BAD", "", "0件"}));
         QCOMPARE(
@@ -411,7 +422,7 @@ void PhaseViewTest::editingKeepsTimeAndPlace() {
     {
         RunningApp run(demo.path);
         PhaseViewControls& c = run.controls();
-        QCOMPARE(c.indexList->topLevelItemCount(), 2);
+        QCOMPARE(RowCount(*c.indexList), 2);
         c.indexList->selectRow(0);
         Pick(run.view().CreateIndexPopup(), QStringLiteral("この項目を編集"));
         QCOMPARE(run.state().graph.CurrentPosition(), 2 * kSecond);
@@ -585,7 +596,7 @@ void PhaseViewTest::itemsWithinOneTenthKeepTimeOrder() {
         transport.ShowPosition(5 * kSecond + 400'000);
         WriteNewItem(run, "between", "");
         PhaseViewControls& c = run.controls();
-        QCOMPARE(c.indexList->topLevelItemCount(), 3);
+        QCOMPARE(RowCount(*c.indexList), 3);
         // Rows follow the list: each row shows its own item.
         const QStringList artists{"early", "between", "late"};
         for (int row = 0; row < 3; ++row) {
@@ -658,6 +669,114 @@ void PhaseViewTest::playbackTestShowsSelectedItemReadOnly() {
     QCOMPARE(c.artist->text(), QStringLiteral("A2"));
     // Testing never writes the index.
     QVERIFY(run.close());
+    QCOMPARE(ReadBytes(demo.indexFile("a1.wav")), IndexFileBytes(items));
+}
+
+// The user's own ways of selecting a row: a click on it and the arrow keys.
+void PhaseViewTest::playbackTestFollowsClicksAndArrowKeys() {
+    UiEnvironment env(WorkPhase::PlaybackTest);
+    const DemoCassette& demo = env.demo();
+    const QList<IndexItem> items{Item(kSecond, "A1", "T1", 0, 0, "N1", {"one.txt"}),
+                                 Item(3 * kSecond, "A2", "T2", 1, 3, "N2", {"two.txt", "2b.txt"}),
+                                 Item(5 * kSecond, "A3", "T3", 2, 7, "N3")};
+    QVERIFY(WriteBytes(demo.indexFile("a1.wav"), IndexFileBytes(items)));
+    RunningApp run(demo.path);
+    run.frame().show();
+    PhaseViewControls& c = run.controls();
+    auto expectShown = [&](int row) {
+        const IndexItem& item = items[row];
+        QCOMPARE(c.artist->text(), item.artist);
+        QCOMPARE(c.title->text(), item.title);
+        QCOMPARE(c.note->text(), item.note);
+        QCOMPARE(c.channelsChoice->currentIndex(), item.channels);
+        QCOMPARE(c.stateChoice->currentIndex(), item.state);
+        QCOMPARE(run.view().EditorLinks(), item.links);
+    };
+    const QRect second = c.indexList->visualRect(c.indexList->model()->index(1, 0));
+    QTest::mouseClick(c.indexList->viewport(), Qt::LeftButton, {}, second.center());
+    expectShown(1);
+    QTest::keyClick(c.indexList, Qt::Key_Down);
+    expectShown(2);
+    QTest::keyClick(c.indexList, Qt::Key_Up);
+    QTest::keyClick(c.indexList, Qt::Key_Up);
+    expectShown(0);
+}
+
+// The list shows the session's items without a row object per item: a long index arrives
+// whole, the last row reads like any other and selects like any other.
+void PhaseViewTest::largeIndexIsShownWhole() {
+    UiEnvironment env(WorkPhase::PlaybackTest);
+    const DemoCassette& demo = env.demo();
+    constexpr int kItems = 100'000;
+    QList<IndexItem> items;
+    items.reserve(kItems);
+    for (int i = 0; i < kItems; ++i)
+        items << Item(MediaTime(i) * 1000, QStringLiteral("歌手%1").arg(i), "T", 1, 5, "",
+                      i % 2 ? QStringList{"a.txt"} : QStringList{});
+    QVERIFY(WriteBytes(demo.indexFile("a1.wav"), IndexFileBytes(items)));
+    RunningApp run(demo.path);
+    PhaseViewControls& c = run.controls();
+    QCOMPARE(run.state().index.size(), kItems);
+    QCOMPARE(RowCount(*c.indexList), kItems);
+    QCOMPARE(RowTexts(*c.indexList, kItems - 1),
+             (QStringList{"0:00:09.9", "歌手99999", "T", "MONO", "BAD", "", "1件"}));
+    c.indexList->selectRow(kItems - 1);
+    QCOMPARE(c.artist->text(), QStringLiteral("歌手99999"));
+    QVERIFY(c.indexList->visualRect(c.indexList->model()->index(kItems - 1, 0))
+                .intersects(c.indexList->viewport()->rect()));
+}
+
+// NEW LOCATOR >> and "この項目を編集" put the caret in ARTIST; WRITE and CANCEL give the focus
+// back to the index list.
+void PhaseViewTest::focusFollowsTheEditorButtons() {
+    UiEnvironment env(WorkPhase::IndexCreation);
+    const DemoCassette& demo = env.demo();
+    QVERIFY(WriteBytes(demo.indexFile("a1.wav"), IndexFileBytes({Item(kSecond, "A", "T")})));
+    RunningApp run(demo.path);
+    run.frame().show();
+    QApplication::setActiveWindow(&run.frame());
+    QVERIFY(QTest::qWaitForWindowActive(&run.frame()));
+    PhaseViewControls& c = run.controls();
+    run.app().transport().ShowPosition(4 * kSecond);
+
+    QTest::mouseClick(c.newLocator, Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), c.artist);
+    QTest::keyClicks(QApplication::focusWidget(), "typed");
+    QTest::mouseClick(c.writeLocator, Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), c.indexList);
+    QCOMPARE(run.state().index[1].artist, QStringLiteral("typed"));
+
+    c.indexList->selectRow(0);
+    Pick(run.view().CreateIndexPopup(), QStringLiteral("この項目を編集"));
+    QCOMPARE(QApplication::focusWidget(), c.artist);
+    QTest::mouseClick(c.cancelLocator, Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), c.indexList);
+    QVERIFY(!run.state().editedItem.has_value());
+}
+
+// Absolute links show in the native form; the item keeps them stored as they were.
+void PhaseViewTest::linksAreShownAsTheUserReadsPaths() {
+    UiEnvironment env(WorkPhase::IndexCreation);
+    const DemoCassette& demo = env.demo();
+    const QStringList links{"Z:\\home\\u\\doc.txt", "Z:\\home\\u\\t.cassette/PA000000000",
+                            "rel\\x.txt"};
+    const QList<IndexItem> items{Item(kSecond, "A", "T", 0, 0, "", links)};
+    QVERIFY(WriteBytes(demo.indexFile("a1.wav"), IndexFileBytes(items)));
+    {
+        RunningApp run(demo.path);
+        PhaseViewControls& c = run.controls();
+        c.indexList->selectRow(0);
+        Pick(run.view().CreateIndexPopup(), QStringLiteral("この項目を編集"));
+        QStringList shown;
+        for (int row = 0; row < c.linksList->topLevelItemCount(); ++row)
+            shown << c.linksList->topLevelItem(row)->text(0);
+        QCOMPARE(shown, (QStringList{"/home/u/doc.txt", "/home/u/t.cassette/PA000000000",
+                                     "rel\\x.txt", " NEW LINK "}));
+        QCOMPARE(run.view().EditorLinks(), links);
+        QTest::mouseClick(c.writeLocator, Qt::LeftButton);
+        QVERIFY(run.state().indexModified);
+        QVERIFY(run.close());
+    }
     QCOMPARE(ReadBytes(demo.indexFile("a1.wav")), IndexFileBytes(items));
 }
 
@@ -824,7 +943,8 @@ void PhaseViewTest::commonPathButtonSetsCommonPath() {
              QStringList{QStringLiteral("将来のデータファイル移動に備え、全データファイルのパスに"
                                         "共通の部分を指定してください．")});
     QVERIFY(env.messages.shown.empty());
-    QCOMPARE(c.commonPath->text(), StoredPath(chosen));
+    // Shown as the user reads paths, stored in the stored form.
+    QCOMPARE(c.commonPath->text(), chosen);
     QCOMPARE(IniFile(env.settingsFile()).readString("initialize", "commonpath"),
              StoredPath(chosen));
     QCOMPARE(run.state().settings.commonPaths().bases[0], StoredPath(chosen));
@@ -841,10 +961,10 @@ void PhaseViewTest::commonPathButtonSetsCommonPath() {
                             "時にパスを変更すると、ソフトがデータを見つけられなくなります．処理を"
                             "続けますか？"));
     QCOMPARE(env.dialogs.titles.size(), 1);
-    QCOMPARE(c.commonPath->text(), StoredPath(chosen));
+    QCOMPARE(c.commonPath->text(), chosen);
     // The menu entry runs the same procedure.
     run.frame().menus().commonPath->trigger();
-    QCOMPARE(c.commonPath->text(), StoredPath(env.work() + "/other"));
+    QCOMPARE(c.commonPath->text(), env.work() + "/other");
     QVERIFY(run.close());
     QCOMPARE(IniFile(env.settingsFile()).readString("initialize", "commonpath"),
              StoredPath(env.work() + "/other"));
@@ -877,7 +997,7 @@ void PhaseViewTest::shiftRewritesLinksOfLoadedIndex() {
         QCOMPARE(env.messages.shown[1].text, QStringLiteral("3件のリンク先パスを修正しました．"));
         QCOMPARE(env.messages.shown[1].icon, MessageIcon::Information);
         // COMMON PATH itself stays as it was.
-        QCOMPARE(run.controls().commonPath->text(), QStringLiteral("Z:\\old"));
+        QCOMPARE(run.controls().commonPath->text(), QStringLiteral("/old"));
         QVERIFY(run.state().indexModified);
         QVERIFY(run.close());
     }
@@ -903,26 +1023,40 @@ void PhaseViewTest::commonPathExtensionDialog() {
     UiEnvironment env;
     QDir().mkpath(env.dataFolder());
     IniFile(env.settingsFile()).writeString("initialize", "commonpath3", "Z:\\three");
+    // A stored text that does not read back from its native form is shown and kept as it is.
+    IniFile(env.settingsFile()).writeString("initialize", "commonpath6", "Z:/six");
+    IniFile(env.settingsFile()).writeString("initialize", "commonpath7", "Z:\\seven");
     RunningApp run;
     QStringList shown;
     env.dialogs.dialogs.push_back([&](QDialog& dialog) {
         auto& paths = static_cast<CCommandPathExDlg&>(dialog);
-        shown << dialog.windowTitle() << paths.pathField(3)->text()
-              << paths.browseButton(5)->text();
+        shown << dialog.windowTitle() << paths.pathField(3)->text() << paths.browseButton(5)->text()
+              << paths.pathField(6)->text();
         paths.pathField(3)->clear();
+        // Typed in either form.
         paths.pathField(2)->setText("Z:\\two");
+        paths.pathField(4)->setText("/home/four");
         env.dialogs.paths.push_back(QStringLiteral("/five"));
         paths.browseButton(5)->click();
+        shown << paths.pathField(5)->text();
+        // Browsing starts from the row's folder in its native form.
+        env.dialogs.paths.push_back(std::nullopt);
+        paths.browseButton(7)->click();
         return int(QDialog::Accepted);
     });
     run.frame().menus().commonPathExtensions->trigger();
-    QCOMPARE(shown, (QStringList{"COMMON PATH 拡張", "Z:\\three", "参照"}));
-    QCOMPARE(env.dialogs.titles,
-             QStringList{QStringLiteral("各データファイルのパスに共通の部分を指定してください．")});
+    QCOMPARE(shown, (QStringList{"COMMON PATH 拡張", "/three", "参照", "Z:/six", "/five"}));
+    QCOMPARE(env.dialogs.folders.last(), QStringLiteral("/seven"));
+    const QString browseTitle =
+        QStringLiteral("各データファイルのパスに共通の部分を指定してください．");
+    QCOMPARE(env.dialogs.titles, (QStringList{browseTitle, browseTitle}));
     const IniFile ini(env.settingsFile());
     QCOMPARE(ini.readString("initialize", "commonpath2"), QStringLiteral("Z:\\two"));
     QCOMPARE(ini.readString("initialize", "commonpath3", "x"), QString());
     QCOMPARE(ini.readString("initialize", "commonpath5"), QStringLiteral("Z:\\five"));
+    QCOMPARE(ini.readString("initialize", "commonpath4"), QStringLiteral("Z:\\home\\four"));
+    QCOMPARE(ini.readString("initialize", "commonpath6"), QStringLiteral("Z:/six"));
+    QCOMPARE(ini.readString("initialize", "commonpath7"), QStringLiteral("Z:\\seven"));
     QCOMPARE(run.state().settings.commonPaths().bases[5], QStringLiteral("Z:\\five"));
 
     // Cancel writes nothing.

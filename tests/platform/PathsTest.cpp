@@ -48,3 +48,26 @@ TEST_F(PathsTest, AbsoluteExactlyWhenSecondCharacterIsColon) {
     EXPECT_FALSE(IsAbsoluteStoredPath("D"));
     EXPECT_FALSE(IsAbsoluteStoredPath("1|a"));
 }
+
+// What the user reads: an absolute path natively when that stores back to the same text.
+TEST_F(PathsTest, DisplayPathIsNativeWhenItStoresBackUnchanged) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Z:\\home\\u\\t1.cassette", "/home/u/t1.cassette"},
+        {"D:\\a\\b.wav", "/media/tapes/a/b.wav"},
+        {"Z:\\", "/"},
+        {"z:\\home", "z:\\home"}, // stores back as Z:
+        {"Z:/odd", "Z:/odd"},     // stores back with '\'
+        {"E:\\x", "E:\\x"},       // no folder for E
+        {"rel\\x.txt", "rel\\x.txt"},
+        {"1|a\\b", "1|a\\b"},
+        {"", ""},
+    };
+    for (const auto& [storedText, expected] : cases) {
+        const QString stored = QString::fromUtf8(storedText);
+        const QString shown = DisplayPath(stored);
+        EXPECT_EQ(shown, QString::fromUtf8(expected)) << storedText;
+        // What is shown stores back as it was stored, for every absolute path shown natively.
+        if (shown != stored)
+            EXPECT_EQ(StoredPath(shown), stored) << storedText;
+    }
+}

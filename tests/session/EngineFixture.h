@@ -104,7 +104,10 @@ public:
 
 // One program's session on recording views, with its parts at hand.
 struct Engine {
-    explicit Engine(WorkPhase phase = WorkPhase::PitchAdjust) { state.phase = phase; }
+    explicit Engine(WorkPhase phase = WorkPhase::PitchAdjust) {
+        state.phase = phase;
+        views.indexSource = &state.index;
+    }
     bool load(const QString& reference, bool saveFirst = true) {
         return loader.LoadCassette(reference, saveFirst);
     }
@@ -116,6 +119,7 @@ struct Engine {
     LoadedState& state = session.state();
     CassetteLoader& loader = session.loader();
     Transport& transport = session.transport();
+    IndexEditor& editor = session.indexEditor();
 };
 
 // The TIME slider moved by the user: the slider takes the value, then notifies.

@@ -17,11 +17,12 @@ namespace reelhouse::testing {
 class RecordingViews : public CassetteView,
                        public CommandListView,
                        public IndexListView,
+                       public IndexEditorView,
                        public TransportView,
                        public DeckNotices,
                        public FrameRequests {
 public:
-    SessionViews views() { return SessionViews{*this, *this, *this, *this, *this, *this}; }
+    SessionViews views() { return SessionViews{*this, *this, *this, *this, *this, *this, *this}; }
 
     // CassetteView
     void showCassette(const QString& title, bool hasImage, bool hasDocument,
@@ -64,14 +65,44 @@ public:
     void removeCommandRow(int row) override { commandRows.removeAt(row); }
     void clearCommandRows() override { commandRows.clear(); }
 
-    // IndexListView
-    void appendIndexRow(const IndexItem& item) override { indexRows.append(item); }
-    void clearIndexRows() override {
-        indexRows.clear();
+    // IndexListView: the rows mirror the watched list (the loaded state's index) as the
+    // notifications say it changed, so a missed notification shows as a difference.
+    void resetIndexRows() override {
+        indexRows = indexSource ? *indexSource : QList<IndexItem>();
         selectedIndexRow = -1;
+        indexLog << QStringLiteral("reset");
+    }
+    void indexRowInserted(int row) override {
+        indexRows.insert(row, indexSource->at(row));
+        indexLog << QStringLiteral("insert %1").arg(row);
+    }
+    void indexRowRemoved(int row) override {
+        indexRows.removeAt(row);
+        if (selectedIndexRow == row) {
+            selectedIndexRow = -1;
+        }
+        indexLog << QStringLiteral("remove %1").arg(row);
+    }
+    void indexRowChanged(int row) override {
+        indexRows[row] = indexSource->at(row);
+        indexLog << QStringLiteral("change %1").arg(row);
     }
     void selectIndexRow(int row) override { selectedIndexRow = row; }
-    void clearIndexEditor() override { ++indexEditorClears; }
+
+    // IndexEditorView: the fields behave like the controls (the links list's " NEW LINK " row
+    // is not a link).
+    void showEditorFields(const IndexEditorFields& fields) override {
+        shownFields = fields;
+        newLinkRows = 0;
+        ++editorShows;
+    }
+    IndexEditorFields editorFields() const override { return shownFields; }
+    void appendNewLinkRow() override { ++newLinkRows; }
+    void setLinksGrey(bool grey) override { linksGrey = grey; }
+    void showLocatorTime(const QString& text) override { locatorTime = text; }
+    void enableEditor(const IndexEditorEnabling& enabling) override { editorEnabling = enabling; }
+    void focusArtist() override { focus = QStringLiteral("artist"); }
+    void focusIndexList() override { focus = QStringLiteral("indexList"); }
 
     // TransportView
     void setTimeRange(int maximum, int pageSize) override {
@@ -125,9 +156,18 @@ public:
     int audioFileCapacity = INT_MAX;
 
     QList<TimedCommand> commandRows;
+    const QList<IndexItem>* indexSource = nullptr;
     QList<IndexItem> indexRows;
+    QStringList indexLog;
     int selectedIndexRow = -1;
-    int indexEditorClears = 0;
+
+    IndexEditorFields shownFields; // what the fields show; a test types into it
+    int editorShows = 0;
+    int newLinkRows = 0;
+    bool linksGrey = false;
+    QString locatorTime;
+    IndexEditorEnabling editorEnabling;
+    QString focus;
 
     int timeMax = kTimeRangeBeforeLoading;
     int timePage = 10;
