@@ -75,11 +75,6 @@ constexpr bool kSoundCorrectionAvailable = false;
 constexpr bool kSearchAvailable = false;
 constexpr bool kErrorCheckAvailable = false;
 
-bool IsCassetteFileName(const QString& path) {
-    const qsizetype dot = path.lastIndexOf('.');
-    return dot >= 0 && path.mid(dot).compare(QStringLiteral(".cassette"), Qt::CaseInsensitive) == 0;
-}
-
 } // namespace
 
 CMainFrame::CMainFrame(CReelhouseApp& app) : app_(app) {
@@ -426,7 +421,7 @@ void CMainFrame::DropFiles(const QStringList& nativePaths) {
     if (nativePaths.isEmpty())
         return;
     const QString stored = StoredPath(nativePaths.first());
-    if (!IsCassetteFileName(FileNameOf(stored))) {
+    if (!IsCassettePath(stored)) {
         ShowMessage(kNotCassetteDropped);
         return;
     }

@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include "cassette/CassettePaths.h"
 #include "cassette/CassetteReference.h"
 #include "platform/Paths.h"
 
@@ -30,12 +31,9 @@ bool isNativeRelativePath(const QString& text) {
 // The path part ends in ".cassette". The last '.' decides; when it lies before the first '/'
 // the start-up command after that '/' is not looked at.
 bool namesCassette(const QString& text) {
-    QString copy = text;
-    const qsizetype dot = copy.lastIndexOf('.');
-    const qsizetype slash = copy.indexOf('/');
-    if (slash >= 0 && dot < slash)
-        copy.truncate(slash);
-    return dot >= 0 && copy.mid(dot).compare(kCassetteExtension, Qt::CaseInsensitive) == 0;
+    const qsizetype slash = text.indexOf('/');
+    const bool commandFollows = slash >= 0 && text.lastIndexOf('.') < slash;
+    return IsCassettePath(commandFollows ? text.left(slash) : text);
 }
 
 } // namespace

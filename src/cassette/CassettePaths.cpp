@@ -41,6 +41,10 @@ QStringView ExtensionOf(const QString& path) {
     return QStringView(path).mid(dot + 1);
 }
 
+bool IsCassettePath(const QString& path) {
+    return ExtensionEquals(ExtensionOf(path), QLatin1StringView("CASSETTE"));
+}
+
 bool ExtensionEquals(QStringView extension, QLatin1StringView upper) {
     if (extension.size() != upper.size())
         return false;

@@ -16,6 +16,8 @@ QStringView ExtensionOf(const QString& path);
 QStringView ExtensionOf(QString&&) = delete;
 // True when the extension is the given upper-case ASCII one, ASCII letters compared without case.
 bool ExtensionEquals(QStringView extension, QLatin1StringView upper);
+// The path names a cassette file: its extension is ".cassette", in any case.
+bool IsCassettePath(const QString& path);
 
 // A stored path relative to the cassette file's folder, made absolute (no normalisation).
 QString ResolveAudioPath(const QString& cassettePath, const QString& storedPath);
