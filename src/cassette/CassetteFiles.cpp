@@ -1,5 +1,6 @@
 #include "cassette/CassetteFiles.h"
 
+#include <QSet>
 #include <algorithm>
 
 namespace reelhouse {
@@ -92,6 +93,31 @@ IndexRecord ReadIntoNewItem(FieldReader& in, IndexItem& item) {
     return in.failed() ? IndexRecord::Failed : IndexRecord::Item;
 }
 
+// The texts of one index that its items repeat (an artist heard on many items, a note such as
+// the recording source), held once: each item's field shares the first copy read, so a long
+// index costs the memory of its distinct texts. Titles and links are rarely repeated and are
+// kept as read.
+class SharedTexts {
+public:
+    void share(QString& text) {
+        if (text.isEmpty()) {
+            return;
+        }
+        const auto known = texts_.constFind(text);
+        if (known != texts_.constEnd()) {
+            text = *known;
+        } else if (texts_.size() < kMostTexts) {
+            texts_.insert(text);
+        }
+    }
+
+private:
+    // Enough for the artists of a whole collection; a bound on the work for an index of
+    // texts that never repeat.
+    static constexpr qsizetype kMostTexts = 8192;
+    QSet<QString> texts_;
+};
+
 // A guess at the size of an item record, to make room for a whole index at once: a low guess
 // costs the list a regrowth, a high one leaves room unused (less than half the file's size).
 constexpr qint64 kGuessedRecordBytes = 256;
@@ -142,6 +168,7 @@ bool WriteIndexItem(QIODevice& file, const IndexItem& item) {
 }
 
 bool ReadIndexRecords(FieldReader& in, QList<IndexItem>& items) {
+    SharedTexts shared;
     for (;;) {
         IndexItem& item = items.emplaceBack(); // read in place; taken back at the end
         const IndexRecord record = ReadIntoNewItem(in, item);
@@ -149,6 +176,8 @@ bool ReadIndexRecords(FieldReader& in, QList<IndexItem>& items) {
             items.removeLast();
             return record == IndexRecord::EndMark;
         }
+        shared.share(item.artist);
+        shared.share(item.note);
     }
 }
 

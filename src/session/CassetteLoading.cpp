@@ -253,7 +253,19 @@ bool CassetteLoader::LoadAudioFile() {
     transport_->SetBeginning(state_.beginning, true);
     transport_->SetEnd(state_.end);
 
-    return ReadIndexFile(CurrentIndexFilePath(), state_.phase);
+    if (!ReadIndexFile(CurrentIndexFilePath(), state_.phase)) {
+        return false;
+    }
+    ReadNextIndexAhead();
+    return true;
+}
+
+void CassetteLoader::ReadNextIndexAhead() {
+    const QStringList& files = state_.cassette.sides[state_.currentSide].audioFiles;
+    const int next = state_.currentAudioFile + 1;
+    if (next < files.size()) {
+        indexReadAhead_.start(NativePath(IndexFilePath(state_.cassettePath, files[next])));
+    }
 }
 
 QString CassetteLoader::CurrentCommandFilePath() const {
@@ -335,11 +347,22 @@ bool CassetteLoader::ReadIndexFile(const QString& path, WorkPhase phase) {
     case PhaseOpen::Opened:
         break;
     }
+    QFile& file = state_.indexFile.device();
     QList<IndexItem> items;
-    const bool read = ReadIndexItems(state_.indexFile.device(), items);
-    for (const IndexItem& item : items) {
-        state_.index.append(item);
-        views_.index.appendIndexRow(item);
+    bool read = true;
+    if (std::optional<QList<IndexItem>> ahead = indexReadAhead_.take(NativePath(path), file)) {
+        items = std::move(*ahead);
+    } else {
+        read = ReadIndexItems(file, items);
+    }
+    const qsizetype first = state_.index.size();
+    if (first == 0) {
+        state_.index.swap(items);
+    } else {
+        state_.index.append(std::move(items));
+    }
+    for (qsizetype row = first; row < state_.index.size(); ++row) {
+        views_.index.appendIndexRow(state_.index.at(row));
     }
     return read;
 }
@@ -407,7 +430,7 @@ void CassetteLoader::ClearIndex() {
     views_.index.clearIndexEditor();
     state_.editedItem.reset();
     state_.editedPosition = -1;
-    state_.index.clear();
+    indexReadAhead_.dispose(std::move(state_.index));
     views_.index.clearIndexRows();
     state_.indexModified = false;
 }

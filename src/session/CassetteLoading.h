@@ -10,6 +10,7 @@
 #include "cassette/CommonPath.h"
 #include "cassette/Records.h"
 #include "platform/LockedFile.h"
+#include "session/IndexReadAhead.h"
 #include "session/SessionViews.h"
 
 #include <QList>
@@ -132,10 +133,13 @@ private:
     void DiscardWork();
     void ShowCassette();
     bool Fail(const QString& message);
+    // Starts reading the index of the side's next audio file, for the advance to it.
+    void ReadNextIndexAhead();
 
     LoadedState& state_;
     SessionViews views_;
     Transport* transport_ = nullptr;
+    IndexReadAhead indexReadAhead_;
 };
 
 } // namespace reelhouse

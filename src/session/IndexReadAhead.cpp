@@ -1,0 +1,96 @@
+#include "session/IndexReadAhead.h"
+
+#include "cassette/CassetteFiles.h"
+
+namespace reelhouse {
+namespace {
+
+// Below this many items freeing costs less than starting a thread.
+constexpr qsizetype kItemsFreedInPlace = 2000;
+
+bool operator==(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+} // namespace
+
+std::optional<FileStamp> FileStamp::Of(int fd) {
+    struct stat status {};
+    if (fd < 0 || fstat(fd, &status) != 0) {
+        return std::nullopt;
+    }
+    return FileStamp{status.st_dev, status.st_ino, status.st_size, status.st_mtim,
+                     status.st_ctim};
+}
+
+bool operator==(const FileStamp& a, const FileStamp& b) {
+    return a.device == b.device && a.inode == b.inode && a.size == b.size &&
+           a.modified == b.modified && a.changed == b.changed;
+}
+
+IndexReadAhead::~IndexReadAhead() {
+    cancel();
+    if (disposal_.valid()) {
+        disposal_.wait();
+    }
+}
+
+IndexReadAhead::Read IndexReadAhead::ReadFile(const QString& nativePath) {
+    Read result;
+    result.path = nativePath;
+    QFile file(nativePath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return result;
+    }
+    result.stamp = FileStamp::Of(file.handle());
+    result.read = result.stamp && ReadIndexItems(file, result.items);
+    // A file changed while it was read is read again by the loader.
+    if (result.read && FileStamp::Of(file.handle()) != result.stamp) {
+        result.read = false;
+    }
+    if (!result.read) {
+        result.items = {};
+    }
+    return result;
+}
+
+void IndexReadAhead::start(const QString& nativePath) {
+    cancel();
+    path_ = nativePath;
+    pending_ = std::async(std::launch::async, &IndexReadAhead::ReadFile, nativePath);
+}
+
+std::optional<QList<IndexItem>> IndexReadAhead::take(const QString& nativePath, QFile& opened) {
+    if (!pending_.valid() || path_ != nativePath) {
+        cancel();
+        return std::nullopt;
+    }
+    Read result = pending_.get();
+    path_.clear();
+    if (!result.read || FileStamp::Of(opened.handle()) != result.stamp || opened.pos() != 0) {
+        dispose(std::move(result.items));
+        return std::nullopt;
+    }
+    return std::move(result.items);
+}
+
+void IndexReadAhead::cancel() {
+    if (pending_.valid()) {
+        dispose(std::move(pending_.get().items));
+    }
+    path_.clear();
+}
+
+void IndexReadAhead::dispose(QList<IndexItem>&& list) {
+    QList<IndexItem> taken;
+    taken.swap(list);
+    if (taken.size() < kItemsFreedInPlace) {
+        return;
+    }
+    if (disposal_.valid()) {
+        disposal_.wait();
+    }
+    disposal_ = std::async(std::launch::async, [items = std::move(taken)]() mutable { items = {}; });
+}
+
+} // namespace reelhouse
