@@ -150,8 +150,7 @@ void FileToFileGap(benchmark::State& state, WorkPhase phase, int items) {
     LoadedState& loaded = session.state();
     loaded.phase = phase;
     const bool editing = phase == WorkPhase::IndexCreation;
-    if (!session.loader().LoadCassette(side.cassetteStored, true) ||
-        views.indexRowCount != items) {
+    if (!session.loader().LoadCassette(side.cassetteStored, true) || views.indexRowCount != items) {
         state.SkipWithError("the cassette does not load");
         return;
     }

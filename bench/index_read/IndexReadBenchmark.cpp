@@ -21,6 +21,7 @@
 #include <limits>
 #include <malloc.h>
 #include <sys/resource.h>
+#include <thread>
 #include <vector>
 
 using namespace reelhouse;
@@ -138,6 +139,30 @@ void BM_ParseIndexItems(benchmark::State& state) {
     state.counters["items"] = kItems;
 }
 BENCHMARK(BM_ParseIndexItems)->Unit(benchmark::kMillisecond);
+
+// The heap the loaded index takes in the session (its list and everything the items hold, after
+// reading is done and what reading used for itself is freed), against the index file's size.
+void BM_LoadedIndexMemory(benchmark::State& state) {
+    const IndexFile& index = TheIndexFile();
+    double ratio = 0;
+    for (auto _ : state) {
+        DiscardIndex();
+        // A discarded index is freed on a thread of its own: let it finish.
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        malloc_trim(0);
+        const std::size_t before = mallinfo2().uordblks;
+        if (!ReadIndex(index.path()))
+            state.SkipWithError("the index did not read back");
+        const std::size_t after = mallinfo2().uordblks;
+        ratio = double(after - before) / double(index.size());
+        state.counters["heap_MiB"] = double(after - before) / (1 << 20);
+        state.counters["bytes_per_item"] = double(after - before) / kItems;
+    }
+    DiscardIndex();
+    state.counters["file_MiB"] = double(index.size()) / (1 << 20);
+    state.counters["heap_over_file"] = ratio;
+}
+BENCHMARK(BM_LoadedIndexMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // CPU time of the calling thread, user and system: other work on a busy machine inflates it
 // far less than wall time.

@@ -2,11 +2,22 @@
 
 #include "cassette/CassetteFiles.h"
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 namespace reelhouse {
 namespace {
 
 // Below this many items freeing costs less than starting a thread.
 constexpr qsizetype kItemsFreedInPlace = 2000;
+
+// The work of these threads is never urgent, unless the UI thread waits for it: it then has
+// the processor to itself. Linux gives each thread its own nice value.
+void RunBehindTheUiThread() {
+    constexpr int kBackgroundNice = 10;
+    setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), kBackgroundNice);
+}
 
 bool operator==(const timespec& a, const timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
@@ -19,8 +30,7 @@ std::optional<FileStamp> FileStamp::Of(int fd) {
     if (fd < 0 || fstat(fd, &status) != 0) {
         return std::nullopt;
     }
-    return FileStamp{status.st_dev, status.st_ino, status.st_size, status.st_mtim,
-                     status.st_ctim};
+    return FileStamp{status.st_dev, status.st_ino, status.st_size, status.st_mtim, status.st_ctim};
 }
 
 bool operator==(const FileStamp& a, const FileStamp& b) {
@@ -36,6 +46,7 @@ IndexReadAhead::~IndexReadAhead() {
 }
 
 IndexReadAhead::Read IndexReadAhead::ReadFile(const QString& nativePath) {
+    RunBehindTheUiThread();
     Read result;
     result.path = nativePath;
     QFile file(nativePath);
@@ -90,7 +101,10 @@ void IndexReadAhead::dispose(QList<IndexItem>&& list) {
     if (disposal_.valid()) {
         disposal_.wait();
     }
-    disposal_ = std::async(std::launch::async, [items = std::move(taken)]() mutable { items = {}; });
+    disposal_ = std::async(std::launch::async, [items = std::move(taken)]() mutable {
+        RunBehindTheUiThread();
+        items = {};
+    });
 }
 
 } // namespace reelhouse
