@@ -33,7 +33,7 @@ using namespace reelhouse::testing;
 namespace {
 
 constexpr double kFileSeconds = 2.0;
-constexpr int kAdvances = 5;
+constexpr int kAdvances = 9;
 
 std::int64_t Now() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(

@@ -38,17 +38,24 @@ bool operator==(const FileStamp& a, const FileStamp& b) {
            a.modified == b.modified && a.changed == b.changed;
 }
 
+IndexReadAhead::IndexReadAhead(int delayMs) : delayMs_(delayMs) {
+    delay_.setSingleShot(true);
+    QObject::connect(&delay_, &QTimer::timeout, [this] { launch(); });
+}
+
 IndexReadAhead::~IndexReadAhead() {
-    cancel();
-    if (disposal_.valid()) {
-        disposal_.wait();
+    delay_.stop();
+    if (read_.valid()) {
+        read_.wait();
+    }
+    if (freeing_.valid()) {
+        freeing_.wait();
     }
 }
 
 IndexReadAhead::Read IndexReadAhead::ReadFile(const QString& nativePath) {
     RunBehindTheUiThread();
     Read result;
-    result.path = nativePath;
     QFile file(nativePath);
     if (!file.open(QIODevice::ReadOnly)) {
         return result;
@@ -65,18 +72,44 @@ IndexReadAhead::Read IndexReadAhead::ReadFile(const QString& nativePath) {
     return result;
 }
 
+void IndexReadAhead::schedule() {
+    if (delayMs_ <= 0) {
+        launch();
+    } else {
+        delay_.start(delayMs_);
+    }
+}
+
+void IndexReadAhead::launch() {
+    if (!retired_.empty()) {
+        if (freeing_.valid()) {
+            freeing_.wait();
+        }
+        freeing_ = std::async(std::launch::async, [lists = std::move(retired_)]() mutable {
+            RunBehindTheUiThread();
+            lists.clear();
+        });
+        retired_.clear();
+    }
+    if (!path_.isEmpty() && !reading_) {
+        read_ = std::async(std::launch::async, &IndexReadAhead::ReadFile, path_);
+        reading_ = true;
+    }
+}
+
 void IndexReadAhead::start(const QString& nativePath) {
     cancel();
     path_ = nativePath;
-    pending_ = std::async(std::launch::async, &IndexReadAhead::ReadFile, nativePath);
+    schedule();
 }
 
 std::optional<QList<IndexItem>> IndexReadAhead::take(const QString& nativePath, QFile& opened) {
-    if (!pending_.valid() || path_ != nativePath) {
+    if (!reading_ || path_ != nativePath) {
         cancel();
         return std::nullopt;
     }
-    Read result = pending_.get();
+    Read result = read_.get();
+    reading_ = false;
     path_.clear();
     if (!result.read || FileStamp::Of(opened.handle()) != result.stamp || opened.pos() != 0) {
         dispose(std::move(result.items));
@@ -86,8 +119,9 @@ std::optional<QList<IndexItem>> IndexReadAhead::take(const QString& nativePath, 
 }
 
 void IndexReadAhead::cancel() {
-    if (pending_.valid()) {
-        dispose(std::move(pending_.get().items));
+    if (reading_) {
+        reading_ = false;
+        dispose(std::move(read_.get().items));
     }
     path_.clear();
 }
@@ -98,13 +132,8 @@ void IndexReadAhead::dispose(QList<IndexItem>&& list) {
     if (taken.size() < kItemsFreedInPlace) {
         return;
     }
-    if (disposal_.valid()) {
-        disposal_.wait();
-    }
-    disposal_ = std::async(std::launch::async, [items = std::move(taken)]() mutable {
-        RunBehindTheUiThread();
-        items = {};
-    });
+    retired_.push_back(std::move(taken));
+    schedule();
 }
 
 } // namespace reelhouse

@@ -360,9 +360,10 @@ TEST_F(CassetteLoadingTest, AdvanceShowsTheNextIndexAsItIsOnDiskThen) {
         ASSERT_EQ(e.state.index, folder.readIndex("a1.wav"));
         EXPECT_EQ(e.views.indexRows, e.state.index);
 
-        // Changed after the read ahead (which takes a moment) and before the advance.
+        // Changed after the read ahead (which begins a moment after the load and takes a
+        // moment) and before the advance.
         e.transport.SelectAudioFile(0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        WaitUntil([] { return false; }, IndexReadAhead::kDefaultDelayMs + 300);
         const QList<IndexItem> changed{Item(Seconds(0.25), "new")};
         folder.writeIndex("a1.wav", changed);
         e.transport.SelectAudioFile(1);

@@ -40,7 +40,7 @@ public:
 
 TEST_F(IndexReadAheadTest, AnUnchangedFileIsHandedOver) {
     write(items);
-    IndexReadAhead ahead;
+    IndexReadAhead ahead{0};
     ahead.start(path());
     const std::optional<QList<IndexItem>> taken = takeAfterOpening(ahead);
     ASSERT_TRUE(taken);
@@ -69,7 +69,7 @@ TEST_F(IndexReadAheadTest, AFileChangedSinceTheReadIsNotHandedOver) {
     };
     for (const auto& change : changes) {
         write(items);
-        IndexReadAhead ahead;
+        IndexReadAhead ahead{0};
         ahead.start(path());
         // Let the read end before the change (it takes a moment; the test holds either way).
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -81,15 +81,15 @@ TEST_F(IndexReadAheadTest, AFileChangedSinceTheReadIsNotHandedOver) {
 TEST_F(IndexReadAheadTest, OnlyThePathReadAheadIsHandedOver) {
     write(items);
     write(items, QStringLiteral("other.index"));
-    IndexReadAhead ahead;
+    IndexReadAhead ahead{0};
     ahead.start(path(QStringLiteral("other.index")));
     EXPECT_FALSE(takeAfterOpening(ahead));
-    IndexReadAhead none;
+    IndexReadAhead none{0};
     EXPECT_FALSE(takeAfterOpening(none));
 }
 
 TEST_F(IndexReadAheadTest, AMissingFileIsLeftToTheLoader) {
-    IndexReadAhead ahead;
+    IndexReadAhead ahead{0};
     ahead.start(path());
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     write(items); // created after the read failed
@@ -99,7 +99,7 @@ TEST_F(IndexReadAheadTest, AMissingFileIsLeftToTheLoader) {
 TEST_F(IndexReadAheadTest, ALongListIsFreedWhileTheCallerGoesOn) {
     QList<IndexItem> list(5000, Item(1, "shared"));
     const QString kept = list[0].artist;
-    IndexReadAhead ahead;
+    IndexReadAhead ahead{0};
     ahead.dispose(std::move(list));
     EXPECT_TRUE(list.isEmpty());
     EXPECT_EQ(kept, "shared"); // a text shared with the list outlives it
