@@ -8,6 +8,7 @@
 // ratio as a median with its spread. The single benchmarks show each read on its own, and the
 // parse alone (ReadIndexItems on an open file) for comparison.
 //   build/bin/bench_index_read [--benchmark_filter=Ratio]
+#include "AudioTestSupport.h"
 #include "SessionBench.h"
 #include "platform/Paths.h"
 
@@ -92,11 +93,13 @@ bool ReadIndex(const QString& path) {
            s.session.state().index.size() == kItems && s.views.indexRowCount == kItems;
 }
 
-// Discards the loaded index (the work of whoever leaves the audio file, not of reading it).
+// Discards the loaded index (the work of whoever leaves the audio file, not of reading it) and
+// lets the session free it: on a thread of its own, half a second later, as in the program.
 void DiscardIndex() {
     Session& s = TheSession();
     s.session.loader().ClearIndex();
     s.session.state().indexFile.close();
+    testing::WaitUntil([] { return false; }, IndexReadAhead::kDefaultDelayMs + 300);
 }
 
 void BM_ReadBytesIntoMemory(benchmark::State& state) {
@@ -147,8 +150,6 @@ void BM_LoadedIndexMemory(benchmark::State& state) {
     double ratio = 0;
     for (auto _ : state) {
         DiscardIndex();
-        // A discarded index is freed on a thread of its own: let it finish.
-        std::this_thread::sleep_for(std::chrono::seconds(2));
         malloc_trim(0);
         const std::size_t before = mallinfo2().uordblks;
         if (!ReadIndex(index.path()))
@@ -296,7 +297,7 @@ BENCHMARK(BM_IndexOverBytesRatio)
     ->Arg(kFreshMemory)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(101);
+    ->Iterations(31);
 
 } // namespace
 
