@@ -77,6 +77,10 @@ public:
             return !in.failed();
         }
         const qsizetype units = length / 2;
+        if (units == 0) {
+            text = QString();
+            return true;
+        }
         scratch_.resize(units);
         qFromLittleEndian<char16_t>(data, units, scratch_.data());
         const QStringView view(scratch_.data(), std::find(scratch_.begin(), scratch_.end(), u'\0') -
