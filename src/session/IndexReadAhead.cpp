@@ -2,6 +2,7 @@
 
 #include "cassette/CassetteFiles.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -56,8 +57,17 @@ IndexReadAhead::~IndexReadAhead() {
 IndexReadAhead::Read IndexReadAhead::ReadFile(const QString& nativePath) {
     RunBehindTheUiThread();
     Read result;
-    QFile file(nativePath);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Only a regular file: opening a FIFO would wait for a writer, and the loader with it.
+    const int fd =
+        ::open(QFile::encodeName(nativePath).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return result;
+    }
+    struct stat status {};
+    QFile file;
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
+        !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         return result;
     }
     result.stamp = FileStamp::Of(file.handle());

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <cstdio>
 #include <functional>
+#include <sys/stat.h>
 #include <thread>
 
 namespace reelhouse::testing {
@@ -94,6 +95,15 @@ TEST_F(IndexReadAheadTest, AMissingFileIsLeftToTheLoader) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     write(items); // created after the read failed
     EXPECT_FALSE(takeAfterOpening(ahead));
+}
+
+TEST_F(IndexReadAheadTest, OnlyARegularFileIsRead) {
+    // A FIFO would block the read until a writer comes, and the loader waiting for it.
+    ASSERT_EQ(mkfifo(QFile::encodeName(path()).constData(), 0600), 0);
+    IndexReadAhead ahead{0};
+    ahead.start(path());
+    QFile opened(path());
+    EXPECT_FALSE(ahead.take(path(), opened));
 }
 
 TEST_F(IndexReadAheadTest, ALongListIsFreedWhileTheCallerGoesOn) {
