@@ -1,31 +1,39 @@
-// The gap of silence when playback advances from one audio file of a side to the next. At the
-// end of stream of file N the graph does what the transport does then: stop file N at its
-// beginning, build, preroll and seek the graph of file N+1 to its beginning, and run it. The gap
-// is the time from the end of the last sample of file N to the first sample of file N+1, both
-// taken where the sink (fakesink sync=true, on the pipeline clock) renders them. It covers
-// the end-of-stream signal's way to the UI thread and the whole rebuild, not the output
-// device's own latency. Each iteration is one advance; the manual time is its gap (limit 100 ms).
+// The gap of silence when playback advances from one audio file of a side to the next, through
+// the program's own session: CassetteSession with its Transport and CassetteLoader, on views that
+// cost what the phase view's model costs. At the end of stream of file N the transport does all
+// it does then (stops file N at its BEGINNING, saves the work of the phase, reads file N+1's
+// command and index files, builds its graph, refills the views, sets BEGINNING and END) and
+// plays on. The gap is the time from the end of the last sample of file N to the first sample of
+// file N+1, both taken where the sink (fakesink sync=true, on the pipeline clock) renders them:
+// the end of stream's way to the UI thread and the whole advance, not the output device's own
+// latency.
+//
+// Cases: each file's index holds 0 or 100,000 items (the items of a long-kept collection, about
+// 54 MB); the playback-test phase, which only reads, and the index-creation phase, where the
+// current file's index is written at the advance (the benchmark marks it changed after each
+// load, as an edit would). Each iteration is one advance; the counters give the median and the
+// worst gap of the advances. Run: <build>/bin/file_gap
 #include "AudioTestSupport.h"
-#include "audio/PlaybackGraph.h"
+#include "SessionBench.h"
+#include "cassette/CassettePaths.h"
+#include "platform/Paths.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <atomic>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <map>
+#include <mutex>
+#include <vector>
 
 using namespace reelhouse;
 using namespace reelhouse::testing;
 
-namespace reelhouse {
-_GstElement* PipelineOf(const PlaybackGraph& graph);
-}
-
 namespace {
 
-constexpr double kFileSeconds = 1.5;
+constexpr double kFileSeconds = 2.0;
+constexpr int kAdvances = 9;
 
 std::int64_t Now() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -33,151 +41,174 @@ std::int64_t Now() {
         .count();
 }
 
-// When the sink of one graph rendered its first sample and when its last rendered one ends.
-struct RenderTimes {
-    std::atomic<std::int64_t> first{-1};
-    std::atomic<std::int64_t> lastEnd{-1};
+// When each sink rendered its first sample and when its last rendered one ends. Sinks are told
+// apart by a serial number put on each the first time it renders (a released sink's address
+// may come back for the next graph's).
+class Renders {
+public:
+    struct Sink {
+        std::int64_t first = -1;
+        std::int64_t lastEnd = -1;
+    };
+
+    void rendered(GObject* sink, GstBuffer* buffer) {
+        const std::int64_t now = Now();
+        std::lock_guard lock(mutex_);
+        int serial = GPOINTER_TO_INT(g_object_get_qdata(sink, Quark()));
+        if (serial == 0) {
+            serial = ++serials_;
+            g_object_set_qdata(sink, Quark(), GINT_TO_POINTER(serial));
+            sinks_[serial].first = now;
+        }
+        const GstClockTime duration = GST_BUFFER_DURATION(buffer);
+        sinks_[serial].lastEnd =
+            now + (GST_CLOCK_TIME_IS_VALID(duration) ? std::int64_t(duration) : 0);
+    }
+    int latest() {
+        std::lock_guard lock(mutex_);
+        return serials_;
+    }
+    Sink sink(int serial) {
+        std::lock_guard lock(mutex_);
+        return sinks_[serial];
+    }
+
+private:
+    static GQuark Quark() { return g_quark_from_static_string("file-gap-serial"); }
+    std::mutex mutex_;
+    int serials_ = 0;
+    std::map<int, Sink> sinks_;
 };
 
-void OnHandoff(GstElement*, GstBuffer* buffer, GstPad*, gpointer data) {
-    auto* times = static_cast<RenderTimes*>(data);
-    const std::int64_t now = Now();
-    std::int64_t none = -1;
-    times->first.compare_exchange_strong(none, now);
-    const GstClockTime duration = GST_BUFFER_DURATION(buffer);
-    times->lastEnd.store(now + (GST_CLOCK_TIME_IS_VALID(duration) ? std::int64_t(duration) : 0));
+Renders& TheRenders() {
+    static Renders renders;
+    return renders;
 }
 
-void Watch(PlaybackGraph& graph, RenderTimes& times) {
-    GstElement* sink = gst_bin_get_by_name(GST_BIN(PipelineOf(graph)), "gapsink");
-    g_signal_connect(sink, "handoff", G_CALLBACK(OnHandoff), &times);
-    gst_object_unref(sink);
+gboolean OnHandoff(GSignalInvocationHint*, guint, const GValue* params, gpointer) {
+    TheRenders().rendered(G_OBJECT(g_value_get_object(&params[0])),
+                          GST_BUFFER(g_value_get_boxed(&params[1])));
+    return TRUE; // stays hooked
 }
 
-// The files of one side: every file alike, kFileSeconds of a stereo sine, in the kind's format.
-QStringList MakeSide(const QTemporaryDir& dir, const char* extension, const QByteArray& encoder,
-                     int files) {
-    WavFormat wavFormat;
-    wavFormat.seconds = kFileSeconds;
-    const QString wav = dir.filePath("source.wav");
-    WriteSineWav(wav, wavFormat);
-    QStringList side;
-    for (int i = 0; i < files; ++i) {
-        const QString path = dir.filePath(QString("%1.%2").arg(i).arg(extension));
-        if (encoder.isEmpty() ? !QFile::copy(wav, path) : !Transcode(wav, encoder, path))
-            return {};
-        side << path;
-    }
-    return side;
+// Every fakesink's handoff, whichever graph it belongs to.
+void WatchEveryFakesink() {
+    GstElement* probe = gst_element_factory_make("fakesink", nullptr);
+    const guint handoff = g_signal_lookup("handoff", G_OBJECT_TYPE(probe));
+    g_signal_add_emission_hook(handoff, 0, OnHandoff, nullptr, nullptr);
+    gst_object_unref(probe);
 }
 
-void FileToFileGap(benchmark::State& state, const char* extension, const QByteArray& encoder,
-                   WorkPhase phase) {
-    const int advances = int(state.max_iterations);
+// A cassette whose side A holds advances + 1 WAV files, each with an index of `items` items.
+struct SideOnDisk {
     QTemporaryDir dir;
-    const QStringList side = MakeSide(dir, extension, encoder, advances + 1);
-    if (side.isEmpty()) {
-        state.SkipWithError("the kind's encoder is missing");
+    QString cassetteStored;
+    bool ok = false;
+
+    SideOnDisk(int files, int items) {
+        WavFormat wavFormat;
+        wavFormat.seconds = kFileSeconds;
+        CassetteRecord cassette;
+        cassette.title = QStringLiteral("file gap");
+        const QString cassetteNative = dir.filePath(QStringLiteral("gap.cassette"));
+        cassetteStored = StoredPath(cassetteNative);
+        QString firstIndex;
+        for (int i = 0; i < files; ++i) {
+            const QString name = QStringLiteral("%1.wav").arg(i, 2, 10, QLatin1Char('0'));
+            WriteSineWav(dir.filePath(name), wavFormat);
+            cassette.sides[0].audioFiles << name;
+            if (items == 0)
+                continue;
+            const QString index = NativePath(IndexFilePath(cassetteStored, name));
+            // Copies, not links: the index-creation phase rewrites each file at its advance.
+            if (firstIndex.isEmpty()) {
+                if (bench::WriteCollectionIndex(index, items) < 0)
+                    return;
+                firstIndex = index;
+            } else if (!QFile::copy(firstIndex, index)) {
+                return;
+            }
+        }
+        QFile file(cassetteNative);
+        ok = file.open(QIODevice::WriteOnly) && WriteCassetteFile(file, cassette);
+    }
+};
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void FileToFileGap(benchmark::State& state, WorkPhase phase, int items) {
+    SideOnDisk side(kAdvances + 1, items);
+    if (!side.ok) {
+        state.SkipWithError("the cassette could not be written");
         return;
     }
-    GraphBuildContext context;
-    context.meterBranch = phase == WorkPhase::Visual;
-    PlaybackGraph graph;
-    RenderTimes times[2];
-    int current = 0;
-    if (!graph.BuildPlaybackGraph(side[0], context).usable) {
-        state.SkipWithError("the first file does not build");
+    bench::CountingViews views;
+    CassetteSession session(views.views());
+    LoadedState& loaded = session.state();
+    views.indexSource = &loaded.index;
+    loaded.phase = phase;
+    const bool editing = phase == WorkPhase::IndexCreation;
+    if (!session.loader().LoadCassette(side.cassetteStored, true) || views.indexRowCount != items) {
+        state.SkipWithError("the cassette does not load");
         return;
     }
-    Watch(graph, times[0]);
-    graph.Seek(0);
-    graph.Run();
-    // Where the time goes, summed over the advances (ns): the end of stream reaching the UI
-    // thread, stopping file N at its beginning, building and prerolling file N+1, seeking it to
-    // its beginning, and its first sample after Run.
-    std::int64_t signal = 0, stop = 0, build = 0, seek = 0, start = 0;
-    std::int64_t replayed = 0; // of file N's beginning, played after its end of stream
-    double worst = 0;
+    Renders& renders = TheRenders();
+    const int before = renders.latest();
+    loaded.indexModified = editing;
+    session.transport().Play();
+    if (!WaitUntil([&] { return renders.latest() > before; }, 10000)) {
+        state.SkipWithError("the first file does not play");
+        return;
+    }
+    std::vector<double> gaps;
     for (auto _ : state) {
-        QEventLoop loop;
-        const int next = current + 1;
-        RenderTimes& before = times[current % 2];
-        RenderTimes& after = times[next % 2];
-        after.first = after.lastEnd = -1;
-        bool built = false;
-        std::int64_t endedAt = 0, runAt = 0;
-        const QMetaObject::Connection advance =
-            QObject::connect(&graph, &PlaybackGraph::endOfStream, &loop, [&] {
-                std::int64_t at = Now();
-                // A last buffer rendered late ends late; the end of stream came when it was due.
-                endedAt = std::min<std::int64_t>(before.lastEnd, at);
-                signal += at - endedAt;
-                before.first = -1;
-                graph.Seek(0); // stop at the beginning, as the transport does
-                graph.Stop();
-                if (before.first >= 0)
-                    replayed += std::min<std::int64_t>(before.lastEnd, Now()) - before.first;
-                stop += Now() - at;
-                at = Now();
-                built = graph.BuildPlaybackGraph(side[next], context).usable;
-                build += Now() - at;
-                if (built) {
-                    Watch(graph, after);
-                    at = Now();
-                    graph.Seek(0);
-                    runAt = Now();
-                    seek += runAt - at;
-                    graph.Run();
-                }
-                loop.quit();
-            });
-        loop.exec();
-        QObject::disconnect(advance);
-        if (!built) {
-            state.SkipWithError("the next file does not build");
+        const int current = renders.latest();
+        const int file = loaded.currentAudioFile;
+        if (!WaitUntil([&] { return renders.latest() > current; }, 30000) ||
+            loaded.currentAudioFile != file + 1 || views.indexRowCount != items) {
+            state.SkipWithError("the next file did not play");
             return;
         }
-        while (after.first.load() < 0)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        start += after.first - runAt;
-        const double gap = (after.first - endedAt) / 1e9;
-        worst = std::max(worst, gap);
-        state.SetIterationTime(gap);
-        current = next;
+        loaded.indexModified = editing;
+        const double gap = (renders.sink(current + 1).first - renders.sink(current).lastEnd) / 1e9;
+        gaps.push_back(gap);
+        state.SetIterationTime(std::max(gap, 0.0));
     }
-    graph.ReleasePlaybackGraph();
-    state.counters["worst_ms"] = worst * 1000;
-    const auto average = [&](std::int64_t sum) { return sum / 1e6 / advances; };
-    state.counters["signal_ms"] = average(signal);
-    state.counters["stop_ms"] = average(stop);
-    state.counters["build_ms"] = average(build);
-    state.counters["seek_ms"] = average(seek);
-    state.counters["start_ms"] = average(start);
-    // Stopping at the beginning seeks while the graph still runs: how long file N's beginning
-    // plays again before it stops.
-    state.counters["replayed_ms"] = average(replayed);
+    session.transport().Stop();
+    if (gaps.empty())
+        return;
+    state.counters["median_ms"] = Median(gaps) * 1000;
+    state.counters["worst_ms"] = *std::max_element(gaps.begin(), gaps.end()) * 1000;
+    state.counters["best_ms"] = *std::min_element(gaps.begin(), gaps.end()) * 1000;
 }
 
-void Register(const char* name, const char* extension, const QByteArray& encoder) {
-    for (const auto& [phase, phaseName] :
-         {std::pair{WorkPhase::PitchAdjust, "pitch adjustment"}, {WorkPhase::Visual, "visual"}})
-        benchmark::RegisterBenchmark((std::string(name) + ", " + phaseName).c_str(), FileToFileGap,
-                                     extension, encoder, phase)
-            ->UseManualTime()
-            ->Iterations(6)
-            ->Unit(benchmark::kMillisecond);
+void Register() {
+    for (const auto& [phase, phaseName] : {std::pair{WorkPhase::PlaybackTest, "playback test"},
+                                           {WorkPhase::IndexCreation, "index creation"}})
+        for (const int items : {0, 100'000})
+            benchmark::RegisterBenchmark(
+                (std::string("WAV, ") + phaseName + ", " + std::to_string(items) + " items")
+                    .c_str(),
+                FileToFileGap, phase, items)
+                ->UseManualTime()
+                ->Iterations(kAdvances)
+                ->Unit(benchmark::kMillisecond);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     UseBuildPlugins();
-    qputenv("REELHOUSE_AUDIO_SINK", "fakesink sync=true signal-handoffs=true name=gapsink");
+    qputenv("REELHOUSE_AUDIO_SINK", "fakesink sync=true signal-handoffs=true");
     QCoreApplication app(argc, argv);
-    Register("WAV", "wav", {});
-    Register("MP3", "mp3", "audioconvert ! lamemp3enc");
-    Register("WV", "wv", "audioconvert ! wavpackenc");
-    Register("AC3", "ac3", "audioconvert ! audioresample ! audio/x-raw,rate=48000 ! avenc_ac3");
+    QTemporaryDir appData;
+    qputenv("AppData", appData.path().toUtf8());
+    gst_init(nullptr, nullptr);
+    WatchEveryFakesink();
+    Register();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

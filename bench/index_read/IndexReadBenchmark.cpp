@@ -1,13 +1,18 @@
-// Reading an index file of 100,000 items with the program's reader, against reading the same
-// file's bytes into memory. The target: the reader costs at most 3 times the plain read.
-// Items carry texts of the lengths a real collection has (names, titles, a note, one or two
-// links), so the file is about 54 MB.
+// Reading an index file of 100,000 items into the loaded cassette's index list, as loading an
+// audio file does (CassetteLoader::ReadIndexFile in the playback-test phase: the file opened,
+// read and parsed, the items put into the session's list and shown through the index list
+// view), against reading the same file's bytes into memory. The target: at most 3 times the
+// plain read. Items carry texts of the lengths a real collection has (names, titles, a note,
+// one or two links), so the file is about 54 MB.
 // BM_IndexOverBytesRatio is the figure to quote: both reads in every iteration, their CPU times'
-// ratio as a median with its spread. The two single benchmarks show each read on its own.
+// ratio as a median with its spread. The single benchmarks show each read on its own, and the
+// parse alone (ReadIndexItems on an open file) for comparison.
 //   build/bin/bench_index_read [--benchmark_filter=Ratio]
-#include "cassette/CassetteFiles.h"
-#include "cassette/CassetteReference.h"
+#include "AudioTestSupport.h"
+#include "SessionBench.h"
+#include "platform/Paths.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -17,6 +22,7 @@
 #include <limits>
 #include <malloc.h>
 #include <sys/resource.h>
+#include <thread>
 #include <vector>
 
 using namespace reelhouse;
@@ -34,34 +40,14 @@ void KeepMemoryMapped() {
     mallopt(M_TOP_PAD, 512 << 20);
 }
 
-IndexItem MakeItem(int i) {
-    IndexItem item;
-    item.time = MediaTime(i) * 17'000'000;
-    item.artist = QStringLiteral("アーティスト %1 Orchestra").arg(i % 977);
-    item.title = QStringLiteral("Title of the recording number %1 「曲名」").arg(i);
-    item.channels = i % 3;
-    item.state = i % 8;
-    item.note = i % 4 == 0 ? QString() : QStringLiteral("FM broadcast, recorded from the radio");
-    item.links.append(*BuildCassetteLink(
-        QStringLiteral("tapes\\collection\\tape %1.cassette").arg(i % 300), i % 2, i % 5, item));
-    if (i % 3 == 0)
-        item.links.append(QStringLiteral("Z:\\home\\user\\documents\\liner notes %1.pdf").arg(i));
-    return item;
-}
-
 // The index file, written once for all benchmarks.
 class IndexFile {
 public:
     IndexFile() {
         KeepMemoryMapped();
-        QList<IndexItem> items;
-        items.reserve(kItems);
-        for (int i = 0; i < kItems; ++i)
-            items.append(MakeItem(i));
-        QFile file(path());
-        if (!file.open(QIODevice::WriteOnly) || !WriteIndexItems(file, items))
+        size_ = bench::WriteCollectionIndex(path(), kItems);
+        if (size_ < 0)
             qFatal("cannot write the index file");
-        size_ = file.size();
     }
     QString path() const { return dir_.filePath("bench.index"); }
     qint64 size() const { return size_; }
@@ -82,10 +68,41 @@ QByteArray ReadBytes(const QString& path) {
     return file.readAll();
 }
 
-bool ReadIndex(const QString& path, QList<IndexItem>& items) {
+bool ParseIndex(const QString& path, QList<IndexItem>& items) {
     QFile file(path);
     file.open(QIODevice::ReadOnly);
     return ReadIndexItems(file, items) && items.size() == kItems;
+}
+
+// A session with views that cost what the phase view's model costs, in the playback-test phase.
+struct Session {
+    Session() {
+        session.state().phase = WorkPhase::PlaybackTest;
+        views.indexSource = &session.state().index;
+    }
+    bench::CountingViews views;
+    CassetteSession session{views.views()};
+};
+
+Session& TheSession() {
+    static Session session;
+    return session;
+}
+
+// The file into the session's index list; the list is left loaded.
+bool ReadIndex(const QString& path) {
+    Session& s = TheSession();
+    return s.session.loader().ReadIndexFile(StoredPath(path), WorkPhase::PlaybackTest) &&
+           s.session.state().index.size() == kItems && s.views.indexRowCount == kItems;
+}
+
+// Discards the loaded index (the work of whoever leaves the audio file, not of reading it) and
+// lets the session free it: on a thread of its own, half a second later, as in the program.
+void DiscardIndex() {
+    Session& s = TheSession();
+    s.session.loader().ClearIndex();
+    s.session.state().indexFile.close();
+    testing::WaitUntil([] { return false; }, IndexReadAhead::kDefaultDelayMs + 300);
 }
 
 void BM_ReadBytesIntoMemory(benchmark::State& state) {
@@ -101,8 +118,22 @@ BENCHMARK(BM_ReadBytesIntoMemory)->Unit(benchmark::kMillisecond);
 void BM_ReadIndexFile(benchmark::State& state) {
     const IndexFile& index = TheIndexFile();
     for (auto _ : state) {
+        if (!ReadIndex(index.path()))
+            state.SkipWithError("the index did not read back");
+        state.PauseTiming();
+        DiscardIndex();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * index.size());
+    state.counters["items"] = kItems;
+}
+BENCHMARK(BM_ReadIndexFile)->Unit(benchmark::kMillisecond);
+
+void BM_ParseIndexItems(benchmark::State& state) {
+    const IndexFile& index = TheIndexFile();
+    for (auto _ : state) {
         QList<IndexItem> items;
-        if (!ReadIndex(index.path(), items))
+        if (!ParseIndex(index.path(), items))
             state.SkipWithError("the index did not read back");
         benchmark::DoNotOptimize(items.data());
         // Freeing the list is the work of whoever discards the index later, not of reading.
@@ -113,7 +144,29 @@ void BM_ReadIndexFile(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * index.size());
     state.counters["items"] = kItems;
 }
-BENCHMARK(BM_ReadIndexFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseIndexItems)->Unit(benchmark::kMillisecond);
+
+// The heap the loaded index takes in the session (its list and everything the items hold, after
+// reading is done and what reading used for itself is freed), against the index file's size.
+void BM_LoadedIndexMemory(benchmark::State& state) {
+    const IndexFile& index = TheIndexFile();
+    double ratio = 0;
+    for (auto _ : state) {
+        DiscardIndex();
+        malloc_trim(0);
+        const std::size_t before = mallinfo2().uordblks;
+        if (!ReadIndex(index.path()))
+            state.SkipWithError("the index did not read back");
+        const std::size_t after = mallinfo2().uordblks;
+        ratio = double(after - before) / double(index.size());
+        state.counters["heap_MiB"] = double(after - before) / (1 << 20);
+        state.counters["bytes_per_item"] = double(after - before) / kItems;
+    }
+    DiscardIndex();
+    state.counters["file_MiB"] = double(index.size()) / (1 << 20);
+    state.counters["heap_over_file"] = ratio;
+}
+BENCHMARK(BM_LoadedIndexMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // CPU time of the calling thread, user and system: other work on a busy machine inflates it
 // far less than wall time.
@@ -192,14 +245,14 @@ void BM_IndexOverBytesRatio(benchmark::State& state) {
         return times;
     };
     auto readIndex = [&] {
-        QList<IndexItem> items;
-        if (fresh)
+        if (fresh) {
             malloc_trim(0);
-        else
-            ReadIndex(index.path(), items);
-        items = {};
-        const Times times = Timed([&] { readBack = ReadIndex(index.path(), items) && readBack; });
-        benchmark::DoNotOptimize(items.data());
+        } else {
+            ReadIndex(index.path());
+            DiscardIndex();
+        }
+        const Times times = Timed([&] { readBack = ReadIndex(index.path()) && readBack; });
+        DiscardIndex();
         return times;
     };
     readBytes();
@@ -247,8 +300,14 @@ BENCHMARK(BM_IndexOverBytesRatio)
     ->Arg(kFreshMemory)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(101);
+    ->Iterations(31);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -11,6 +11,16 @@
 // WAYLAND_DISPLAY), or on a machine without one to a private X server (Xvfb) started for the
 // run. Only where neither is there, or when QT_QPA_PLATFORM names a platform, do they go
 // elsewhere (offscreen by default); the label of the result names the platform used.
+//
+// BM_StartupWithLongIndex starts Reelhouse on the demo cassette twice over: once with the first
+// audio file's index empty, once with it holding 100,000 items of a long-kept collection. It
+// compares the first paints (the bar: at most 1.5 times the empty index's) and the memory the
+// long index costs: the resident memory at the first paint above the empty index's, against the
+// index file's size (the bar: at most 1.5 times). The peak resident memory is given beside it.
+#include "CollectionIndex.h"
+#include "cassette/CassettePaths.h"
+#include "platform/Paths.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
@@ -126,9 +136,15 @@ struct Program {
     QStringList arguments;
 };
 
-// Starts a program and reads the moment it wrote on its first paint; the milliseconds from
-// the start to that moment, or -1 when it failed.
-double TimeToFirstPaint(const Program& program) {
+// What a program wrote on its first paint: the milliseconds from its start (-1 when it
+// failed), its resident memory then and its peak so far (kB).
+struct FirstPaint {
+    double ms = -1;
+    double residentKb = -1;
+    double peakKb = -1;
+};
+
+FirstPaint RunToFirstPaint(const Program& program) {
     QProcess process;
     process.setProcessEnvironment(Environment());
     process.setProcessChannelMode(QProcess::SeparateChannels);
@@ -137,10 +153,18 @@ double TimeToFirstPaint(const Program& program) {
     process.start(program.path, program.arguments);
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
         process.exitCode() != 0)
-        return -1;
+        return {};
+    const QList<QByteArray> fields = process.readAllStandardOutput().trimmed().split(' ');
     bool ok = false;
-    const qint64 painted = process.readAllStandardOutput().trimmed().toLongLong(&ok);
-    return ok ? double(painted - started) / 1e6 : -1;
+    const qint64 painted = fields.value(0).toLongLong(&ok);
+    if (!ok)
+        return {};
+    return {double(painted - started) / 1e6, fields.value(1).toDouble(),
+            fields.value(2).toDouble()};
+}
+
+double TimeToFirstPaint(const Program& program) {
+    return RunToFirstPaint(program).ms;
 }
 
 double Quantile(std::vector<double> samples, double q) {
@@ -189,6 +213,74 @@ BENCHMARK(BM_StartupAgainstMinimalWindow)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(kRounds);
+
+// A copy of the demo cassette whose first audio file's index holds `items` items; the cassette's
+// path, and the index file's size.
+QString DemoWithIndex(const QString& name, int items, qint64& indexBytes) {
+    const QString folder = Scratch().path() + '/' + name;
+    QProcess::execute(QStringLiteral(DEMO_GENERATOR), {folder});
+    const QString cassettePath = folder + QStringLiteral("/demo.cassette");
+    QFile file(cassettePath);
+    reelhouse::CassetteRecord cassette;
+    if (!file.open(QIODevice::ReadOnly) || !reelhouse::ReadCassetteFile(file, cassette) ||
+        cassette.sides[0].audioFiles.isEmpty())
+        return {};
+    const QString index = reelhouse::NativePath(reelhouse::IndexFilePath(
+        reelhouse::StoredPath(cassettePath), cassette.sides[0].audioFiles[0]));
+    indexBytes = reelhouse::bench::WriteCollectionIndex(index, items);
+    return indexBytes < 0 ? QString() : cassettePath;
+}
+
+void BM_StartupWithLongIndex(benchmark::State& state) {
+    constexpr int kItems = 100'000;
+    qint64 emptyBytes = 0, longBytes = 0;
+    const Program empty{QStringLiteral(REELHOUSE_TO_FIRST_PAINT),
+                        {DemoWithIndex(QStringLiteral("empty-index"), 0, emptyBytes)}};
+    const Program longIndex{QStringLiteral(REELHOUSE_TO_FIRST_PAINT),
+                            {DemoWithIndex(QStringLiteral("long-index"), kItems, longBytes)}};
+    if (empty.arguments[0].isEmpty() || longIndex.arguments[0].isEmpty()) {
+        state.SkipWithError("the cassettes could not be made");
+        return;
+    }
+    for (int run = 0; run < kWarmUpRuns; ++run) {
+        RunToFirstPaint(empty);
+        RunToFirstPaint(longIndex);
+    }
+    std::vector<double> emptyTimes, longTimes, emptyResident, longResident, emptyPeak, longPeak;
+    int round = 0;
+    for (auto _ : state) {
+        const bool emptyFirst = round++ % 2 == 0;
+        const FirstPaint first = RunToFirstPaint(emptyFirst ? empty : longIndex);
+        const FirstPaint second = RunToFirstPaint(emptyFirst ? longIndex : empty);
+        if (first.ms < 0 || second.ms < 0) {
+            state.SkipWithError("a program failed");
+            return;
+        }
+        const FirstPaint& e = emptyFirst ? first : second;
+        const FirstPaint& l = emptyFirst ? second : first;
+        emptyTimes.push_back(e.ms);
+        longTimes.push_back(l.ms);
+        emptyResident.push_back(e.residentKb);
+        longResident.push_back(l.residentKb);
+        emptyPeak.push_back(e.peakKb);
+        longPeak.push_back(l.peakKb);
+        state.SetIterationTime(l.ms / 1e3);
+    }
+    Report(state, "empty_index", emptyTimes);
+    Report(state, "long_index", longTimes);
+    state.counters["paint_ratio"] = Quantile(longTimes, 0.5) / Quantile(emptyTimes, 0.5);
+    const double fileKb = double(longBytes) / 1024;
+    const double residentAbove = Quantile(longResident, 0.5) - Quantile(emptyResident, 0.5);
+    const double peakAbove = Quantile(longPeak, 0.5) - Quantile(emptyPeak, 0.5);
+    state.counters["index_file_MiB"] = fileKb / 1024;
+    state.counters["empty_rss_MiB"] = Quantile(emptyResident, 0.5) / 1024;
+    state.counters["long_rss_MiB"] = Quantile(longResident, 0.5) / 1024;
+    state.counters["memory_ratio"] = residentAbove / fileKb;
+    state.counters["peak_ratio"] = peakAbove / fileKb;
+    state.SetLabel(gPlatform.name.toStdString());
+}
+
+BENCHMARK(BM_StartupWithLongIndex)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
 
 } // namespace
 

@@ -1,6 +1,10 @@
 #include "cassette/CassetteFiles.h"
 
+#include <QStringView>
+#include <QtEndian>
 #include <algorithm>
+#include <unordered_set>
+#include <vector>
 
 namespace reelhouse {
 namespace {
@@ -54,9 +58,77 @@ void WriteIndexRecord(FieldWriter& out, const IndexItem& item) {
         out.writeText(link);
 }
 
+// The texts of one index that its items repeat (an artist heard on many items, a note such as
+// the recording source), held once: each item's field shares the first copy read, so a long
+// index costs the memory of its distinct texts. A text already held is looked up before a copy
+// is made. Titles and links are rarely repeated and are read as they are.
+class SharedTexts {
+public:
+    // As FieldReader::readText.
+    bool readText(FieldReader& in, QString& text) {
+        const std::int32_t length = in.readLength();
+        const char* data = length <= kMostBytes ? in.takeBytesAtHand(length) : nullptr;
+        if (!data) {
+            if (length < 0) {
+                text.clear();
+                return in.fail();
+            }
+            text = in.readTextBody(length);
+            return !in.failed();
+        }
+        const qsizetype units = length / 2;
+        if (units == 0) {
+            text = QString();
+            return true;
+        }
+        scratch_.resize(units);
+        qFromLittleEndian<char16_t>(data, units, scratch_.data());
+        const QStringView view(scratch_.data(), std::find(scratch_.begin(), scratch_.end(), u'\0') -
+                                                    scratch_.begin());
+        if (view.isEmpty()) {
+            text = QString();
+        } else if (view == last_) { // items in a row often share the text
+            text = last_;
+        } else if (const auto known = texts_.find(view); known != texts_.end()) {
+            text = last_ = *known;
+        } else {
+            text = last_ = view.toString();
+            if (texts_.size() < kMostTexts) {
+                texts_.insert(text);
+            }
+        }
+        return true;
+    }
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(QStringView text) const { return qHash(text); }
+    };
+    struct Equal {
+        using is_transparent = void;
+        bool operator()(QStringView a, QStringView b) const { return a == b; }
+    };
+    // Longer texts are not worth looking up.
+    static constexpr std::int32_t kMostBytes = 1024;
+    // Enough for the artists of a whole collection; a bound on the work for an index of
+    // texts that never repeat.
+    static constexpr std::size_t kMostTexts = 8192;
+    std::unordered_set<QString, Hash, Equal> texts_;
+    QString last_;
+    std::vector<char16_t> scratch_;
+};
+
 // An item record into an item that holds nothing yet (no reset needed: the hot loop of a
 // long index reads straight into the list).
-IndexRecord ReadIntoNewItem(FieldReader& in, IndexItem& item) {
+// The texts each field's items repeat, for an index read item after item.
+struct SharedIndexTexts {
+    SharedTexts artists;
+    SharedTexts notes;
+};
+
+// The artist and the note are shared through `shared` when there is one.
+IndexRecord ReadIntoNewItem(FieldReader& in, IndexItem& item, SharedIndexTexts* shared) {
     const std::int32_t timeLength = in.readLength();
     if (in.failed())
         return IndexRecord::Failed;
@@ -70,10 +142,13 @@ IndexRecord ReadIntoNewItem(FieldReader& in, IndexItem& item) {
     }
     item.time = in.readInt64();
     std::int32_t linkCount = 0;
-    const bool read = in.readText(item.artist) && in.readText(item.title) &&
-                      Readable(in.readInt32Field(item.channels)) &&
-                      Readable(in.readInt32Field(item.state)) && in.readText(item.note) &&
-                      Readable(in.readInt32Field(linkCount));
+    const auto readShared = [&in, shared](SharedTexts SharedIndexTexts::*texts, QString& text) {
+        return shared ? (shared->*texts).readText(in, text) : in.readText(text);
+    };
+    const bool read =
+        readShared(&SharedIndexTexts::artists, item.artist) && in.readText(item.title) &&
+        Readable(in.readInt32Field(item.channels)) && Readable(in.readInt32Field(item.state)) &&
+        readShared(&SharedIndexTexts::notes, item.note) && Readable(in.readInt32Field(linkCount));
     if (!read)
         return IndexRecord::Failed;
     if (linkCount < 0) {
@@ -127,7 +202,7 @@ bool WriteCassetteFile(QIODevice& file, const CassetteRecord& cassette) {
 
 IndexRecord ReadIndexRecord(FieldReader& in, IndexItem& item) {
     item = IndexItem{};
-    return ReadIntoNewItem(in, item);
+    return ReadIntoNewItem(in, item, nullptr);
 }
 
 bool ReadIndexItem(QIODevice& file, IndexItem& item) {
@@ -142,9 +217,10 @@ bool WriteIndexItem(QIODevice& file, const IndexItem& item) {
 }
 
 bool ReadIndexRecords(FieldReader& in, QList<IndexItem>& items) {
+    SharedIndexTexts shared;
     for (;;) {
         IndexItem& item = items.emplaceBack(); // read in place; taken back at the end
-        const IndexRecord record = ReadIntoNewItem(in, item);
+        const IndexRecord record = ReadIntoNewItem(in, item, &shared);
         if (record != IndexRecord::Item) {
             items.removeLast();
             return record == IndexRecord::EndMark;

@@ -74,6 +74,10 @@ public:
     std::int32_t readInt32(bool* complete = nullptr) { return readValue<std::int32_t>(complete); }
     std::int64_t readInt64(bool* complete = nullptr) { return readValue<std::int64_t>(complete); }
 
+    // The next n bytes when they lie whole in the read-ahead buffer (consumed; valid until the
+    // next read); null, with nothing consumed, otherwise.
+    const char* takeBytesAtHand(qint64 n) { return n >= 0 ? takeAtHand(n) : nullptr; }
+
     // Bytes read from the device and not yet consumed: what the next fields can at least hold,
     // for sizing lists by what is really there (the device may hold more).
     qint64 bytesAtHand() const { return failed_ ? 0 : end_ - pos_; }

@@ -300,6 +300,7 @@ bool CassetteLoader::LoadAudioFile() {
     if (state_.commandFileUnusable) {
         TellUnreadableCommandFile(CurrentCommandFilePath());
     }
+    ReadNextIndexAhead();
     return true;
 }
 
@@ -329,6 +330,14 @@ bool CassetteLoader::BuildGraph(const QString& resolvedPath, AudioFileKind kind)
         Fail(kGraphFailureMessage);
     }
     return built.usable;
+}
+
+void CassetteLoader::ReadNextIndexAhead() {
+    const QStringList& files = state_.cassette.sides[state_.currentSide].audioFiles;
+    const int next = state_.currentAudioFile + 1;
+    if (next < files.size()) {
+        indexReadAhead_.start(NativePath(IndexFilePath(state_.cassettePath, files[next])));
+    }
 }
 
 QString CassetteLoader::CurrentCommandFilePath() const {
@@ -425,9 +434,19 @@ bool CassetteLoader::ReadIndexFile(const QString& path, WorkPhase phase) {
     case PhaseOpen::Opened:
         break;
     }
+    QFile& file = state_.indexFile.device();
     QList<IndexItem> items;
-    const bool read = ReadIndexItems(state_.indexFile.device(), items);
-    state_.index.append(std::move(items));
+    bool read = true;
+    if (std::optional<QList<IndexItem>> ahead = indexReadAhead_.take(NativePath(path), file)) {
+        items = std::move(*ahead);
+    } else {
+        read = ReadIndexItems(file, items);
+    }
+    if (state_.index.isEmpty()) {
+        state_.index.swap(items);
+    } else {
+        state_.index.append(std::move(items));
+    }
     views_.index.resetIndexRows();
     return read;
 }
@@ -514,7 +533,7 @@ void CassetteLoader::ClearIndex() {
     }
     state_.editedItem.reset();
     state_.editedPosition = -1;
-    state_.index.clear();
+    indexReadAhead_.dispose(std::move(state_.index));
     views_.index.resetIndexRows();
     state_.indexModified = false;
 }

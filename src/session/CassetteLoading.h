@@ -10,6 +10,7 @@
 #include "cassette/CommonPath.h"
 #include "cassette/Records.h"
 #include "platform/LockedFile.h"
+#include "session/IndexReadAhead.h"
 #include "session/SessionViews.h"
 
 #include <QList>
@@ -159,12 +160,15 @@ private:
     bool Fail(const QString& message);
     // Tells once per run that a command file cannot be used.
     void TellUnreadableCommandFile(const QString& path);
+    // Starts reading the index of the side's next audio file, for the advance to it.
+    void ReadNextIndexAhead();
 
     LoadedState& state_;
     SessionViews views_;
     Transport* transport_ = nullptr;
     QSet<QString> unreadableCommandFilesTold_;
     IndexEditor* indexEditor_ = nullptr;
+    IndexReadAhead indexReadAhead_;
 };
 
 } // namespace reelhouse

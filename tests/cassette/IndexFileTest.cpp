@@ -91,6 +91,25 @@ TEST(IndexFileTest, WrittenItemsReadBackInOrder) {
     ExpectSameItems(read, SomeItems());
 }
 
+TEST(IndexFileTest, RepeatedArtistsAndNotesAreHeldOnce) {
+    QList<IndexItem> items;
+    for (int i = 0; i < 4; ++i)
+        items << Item(i, i % 2 ? "山下達郎" : "Artist", QStringLiteral("title %1").arg(i));
+    QBuffer buffer;
+    buffer.setData(IndexBytes(items));
+    buffer.open(QIODevice::ReadOnly);
+    QList<IndexItem> read;
+    ASSERT_TRUE(ReadIndexItems(buffer, read));
+    ASSERT_EQ(read, items);
+    EXPECT_EQ(read[1].artist.constData(), read[3].artist.constData());
+    EXPECT_EQ(read[0].artist.constData(), read[2].artist.constData());
+    EXPECT_NE(read[0].artist.constData(), read[1].artist.constData());
+    EXPECT_EQ(read[0].note.constData(), read[3].note.constData());
+    // A shared text changed in one item changes only that item.
+    read[0].artist += u'!';
+    EXPECT_EQ(read[2].artist, "Artist");
+}
+
 TEST(IndexFileTest, EmptyIndexes) {
     for (const QByteArray& bytes :
          {QByteArray(), QByteArray("\x01", 1), QByteArray("\x01\0\0\0\0", 5)}) {

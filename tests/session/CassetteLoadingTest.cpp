@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <cerrno>
+#include <thread>
 
 namespace reelhouse::testing {
 namespace {
@@ -348,6 +349,37 @@ TEST_F(CassetteLoadingTest, CassetteOnlyLoadWritesNothingLater) {
     EXPECT_FALSE(e.state.graph.usable());
     ASSERT_TRUE(e.loader.SaveAndCloseCassette());
     EXPECT_EQ(ReadBytes(folder.commandNative("a0.wav")), before);
+}
+
+// The next file's index is read ahead while the current file plays; the advance still shows
+// the index file as it is on disk at the advance, in the phase's open mode.
+TEST_F(CassetteLoadingTest, AdvanceShowsTheNextIndexAsItIsOnDiskThen) {
+    for (WorkPhase phase : {WorkPhase::PlaybackTest, WorkPhase::IndexCreation}) {
+        folder.writeIndex("a1.wav", {Item(Seconds(0.5), "old"), Item(Seconds(1.0), "old")});
+        Engine& e = engine(phase);
+        ASSERT_TRUE(e.load(folder.cassetteStored()));
+        e.transport.SelectAudioFile(1);
+        ASSERT_EQ(e.state.currentAudioFile, 1);
+        ASSERT_EQ(e.state.index, folder.readIndex("a1.wav"));
+        EXPECT_EQ(e.views.indexRows, e.state.index);
+
+        // Changed after the read ahead (which begins a moment after the load and takes a
+        // moment) and before the advance.
+        e.transport.SelectAudioFile(0);
+        WaitUntil([] { return false; }, IndexReadAhead::kDefaultDelayMs + 300);
+        const QList<IndexItem> changed{Item(Seconds(0.25), "new")};
+        folder.writeIndex("a1.wav", changed);
+        e.transport.SelectAudioFile(1);
+        EXPECT_EQ(e.state.index, changed);
+        EXPECT_EQ(e.views.indexRows, changed);
+        EXPECT_TRUE(messages.texts().isEmpty());
+
+        // Taken for editing in the editing phase, as a load without reading ahead takes it.
+        LockedFile other;
+        EXPECT_EQ(other.open(folder.indexNative("a1.wav"), OpenMode::EditKeep),
+                  !IsEditingPhase(phase));
+        engines.clear();
+    }
 }
 
 TEST_F(CassetteLoadingTest, AudioFileListStopsFillingWhenARowCannotBeAdded) {
