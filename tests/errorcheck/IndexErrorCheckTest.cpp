@@ -8,12 +8,14 @@
 #include "platform/Paths.h"
 #include "racks/RackFiles.h"
 #include "racks/RackStorage.h"
+#include "support/ScriptedSaveFaults.h"
 #include "support/TestFiles.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <gtest/gtest.h>
 
 using namespace reelhouse;
@@ -180,22 +182,29 @@ protected:
         text.replace('\n', "\r\n");
         return ToCp932(text);
     }
-    static QString Summary(const ErrorCheckCounters& counters) {
-        const char* labels[] = {"ラック登録カセットファイルの消失",
-                                "ラック登録ファイル（カセットファイル以外）の消失",
-                                "登録カセット名を最新の情報に更新",
-                                "オーディオファイルの消失",
-                                "リンク先カセットファイルの消失",
-                                "リンク先ファイル（カセットファイル以外）の消失",
-                                "リンクデータ異常",
-                                "リンク先カセットのインデックスファイルの消失",
-                                "リンク先カセットの目的インデックスの消失",
-                                "リンクデータを最新の情報に更新",
-                                "パスを絶対パスから相対パスに変更"};
-        QString text = "\n**************************************\n\n";
-        for (int k = 0; k < kErrorCheckCounterCount; ++k)
-            text += QString::fromUtf8(labels[k]) + "：" + QString::number(counters[k]) + "件\n";
-        return text;
+    static QString Summary(const ErrorCheckCounters& c) {
+        return QStringLiteral(
+                   "\n**************************************\n\n"
+                   "ラック登録カセットファイルの消失：%1件\n"
+                   "ラック登録ファイル（カセットファイル以外）の消失：%2件\n"
+                   "登録カセット名を最新の情報に更新：%3件\nオーディオファイルの消失：%4件\n"
+                   "リンク先カセットファイルの消失：%5件\n"
+                   "リンク先ファイル（カセットファイル以外）の消失：%6件\nリンクデータ異常：%7件\n"
+                   "リンク先カセットのインデックスファイルの消失：%8件\n"
+                   "リンク先カセットの目的インデックスの消失：%9件\n"
+                   "リンクデータを最新の情報に更新：%10件\n"
+                   "パスを絶対パスから相対パスに変更：%11件\n")
+            .arg(c[0])
+            .arg(c[1])
+            .arg(c[2])
+            .arg(c[3])
+            .arg(c[4])
+            .arg(c[5])
+            .arg(c[6])
+            .arg(c[7])
+            .arg(c[8])
+            .arg(c[9])
+            .arg(c[10]);
     }
 
     // The lines every run finds in the collection: what cannot be repaired.
@@ -380,6 +389,74 @@ TEST_F(IndexErrorCheckTest, ALogThatCannotBeCreatedEndsTheCheck) {
     const ErrorCheckResult result = RunIndexErrorCheck(request);
     EXPECT_EQ(result.end, ErrorCheckEnd::LogNotCreated);
     EXPECT_EQ(result.message, kLogNotCreatedMessage);
+}
+
+// A repair that cannot be written stops the check with its message and leaves the file whole.
+TEST_F(IndexErrorCheckTest, AFailedRewriteStopsTheCheckAndKeepsTheFile) {
+    struct Case {
+        int failingSave; // the index file is saved first, then the main rack
+        QString message;
+    };
+    for (const Case& c : {Case{1, kIndexWriteErrorMessage}, Case{2, kRackWriteErrorMessage}}) {
+        SCOPED_TRACE(c.failingSave);
+        makeCollection();
+        const QString indexPath = native(IndexFilePath(inCommon("t1.cassette"), "01.wav"));
+        const QByteArray indexBefore = ReadBytes(indexPath);
+        const QByteArray rackBefore = ReadBytes(RackFilePath(data));
+        {
+            ScriptedSaveFaults faults(SaveStep::Rename, c.failingSave, EIO);
+            const ErrorCheckResult result = RunIndexErrorCheck(request);
+            EXPECT_EQ(result.end, ErrorCheckEnd::Stopped);
+            EXPECT_EQ(result.message, c.message);
+            EXPECT_FALSE(ReadBytes(result.logPath).contains(ToCp932("*****")));
+        }
+        if (c.failingSave == 1) {
+            EXPECT_EQ(ReadBytes(indexPath), indexBefore);
+            // The place repairs logged before the stop are still written.
+            RackData rack;
+            ASSERT_EQ(ReadRackFile(RackFilePath(data), rack), RackFileStatus::Done);
+            EXPECT_EQ(rack.drawers[0].places[0], (SlotData{0, "t1.cassette", "テープ1"}));
+        } else {
+            EXPECT_EQ(ReadBytes(RackFilePath(data)), rackBefore);
+            EXPECT_NE(ReadBytes(indexPath), indexBefore);
+        }
+    }
+}
+
+// The same cassette in two places: the second pass finds the index repairs done, while the
+// place's own path and title are repaired again.
+TEST_F(IndexErrorCheckTest, ACassetteFiledTwiceIsCheckedTwice) {
+    makeCollection();
+    RackData rack;
+    rack.drawers[0].places[0] = {0, inCommon("t1.cassette"), "古いタイトル"};
+    rack.drawers[0].places[1] = {0, inCommon("t1.cassette"), "古いタイトル"};
+    writeRack(rack);
+    ASSERT_TRUE(QFile::remove(MinirackListPath(data)));
+    const ErrorCheckResult result = RunIndexErrorCheck(request);
+    // Paths: two places and one link; titles: two places; descriptions: once.
+    EXPECT_EQ(result.counters[kPathsMadeRelative], 3);
+    EXPECT_EQ(result.counters[kRefreshedPlaceTitles], 2);
+    EXPECT_EQ(result.counters[kRefreshedLinkDescriptions], 2);
+    EXPECT_EQ(result.counters[kMissingLinkCassettes], 2); // the faults stay and count twice
+    ASSERT_EQ(ReadRackFile(RackFilePath(data), rack), RackFileStatus::Done);
+    EXPECT_EQ(rack.drawers[0].places[1], (SlotData{0, "t1.cassette", "テープ1"}));
+}
+
+// A place holds at most 260 characters of a title: a longer cassette title is stored cut, and
+// a second run finds nothing to refresh.
+TEST_F(IndexErrorCheckTest, ALongTitleIsRefreshedOnce) {
+    CassetteRecord cassette;
+    cassette.title = QString(300, QChar(u'長'));
+    writeCassette("long.cassette", cassette);
+    RackData rack;
+    rack.drawers[0].places[0] = {0, "long.cassette", "短い"};
+    writeRack(rack);
+    EXPECT_EQ(RunIndexErrorCheck(request).counters[kRefreshedPlaceTitles], 1);
+    ASSERT_EQ(ReadRackFile(RackFilePath(data), rack), RackFileStatus::Done);
+    EXPECT_EQ(rack.drawers[0].places[0].title, QString(260, QChar(u'長')));
+    const ErrorCheckResult again = RunIndexErrorCheck(request);
+    EXPECT_EQ(again.counters, ErrorCheckCounters{});
+    EXPECT_EQ(ReadBytes(again.logPath), Log({}, "異常は見つかりませんでした．\n"));
 }
 
 } // namespace
