@@ -57,7 +57,11 @@ bool ErrorCheckLog::create(const QString& nativePath) {
 void ErrorCheckLog::write(const QString& text) {
     QString lines = text;
     lines.replace('\n', QStringLiteral("\r\n"));
-    file_.write(ToCp932(lines));
+    const QByteArray bytes = ToCp932(lines);
+    // Each line reaches the file at once, so that a write error shows where it happens and a
+    // check that stops keeps every line found before.
+    if (file_.write(bytes) != bytes.size() || !file_.flush())
+        failed_ = true;
 }
 
 void ErrorCheckLog::writeHeader(const QDateTime& start) {

@@ -29,6 +29,8 @@ class ErrorCheckLog {
 public:
     bool create(const QString& nativePath);
     void close() { file_.close(); }
+    // True once a line could not be written in full (a full disk): the log is incomplete.
+    bool failed() const { return failed_; }
 
     void writeHeader(const QDateTime& start);
     void writeSummary(const ErrorCheckCounters& counters);
@@ -61,6 +63,7 @@ private:
     void write(const QString& text);
 
     QFile file_;
+    bool failed_ = false;
 };
 
 } // namespace reelhouse

@@ -76,9 +76,12 @@ ErrorCheckResult IndexErrorCheck::run() {
         return result;
     }
     log_.writeHeader(request_.start);
+    if (log_.failed())
+        stop(kLogNotCreatedMessage);
     if (request_.progress)
         filed_ = countFiledCassettes();
-    checkMainRack();
+    if (!stopped())
+        checkMainRack();
     if (!stopped())
         checkMiniracks();
     result.counters = counters_;
@@ -91,6 +94,11 @@ ErrorCheckResult IndexErrorCheck::run() {
         log_.writeSummary(counters_);
     }
     log_.close();
+    // A log that lost lines is no report of the check: it ends like one that was not created.
+    if (log_.failed() && result.end != ErrorCheckEnd::Stopped) {
+        result.end = ErrorCheckEnd::Stopped;
+        result.message = kLogNotCreatedMessage;
+    }
     return result;
 }
 
@@ -162,6 +170,8 @@ template <typename Places> bool IndexErrorCheck::checkPlaces(Places& places, Pla
         // writes like any others.
         if (cancelRequested())
             cancelled_ = true;
+        if (log_.failed())
+            stop(kLogNotCreatedMessage);
         if (stopped())
             break;
         if (places[k].isFree())

@@ -391,6 +391,18 @@ TEST_F(IndexErrorCheckTest, ALogThatCannotBeCreatedEndsTheCheck) {
     EXPECT_EQ(result.message, kLogNotCreatedMessage);
 }
 
+// A log the disk cannot take (a full device) is not reported as a finished check.
+TEST_F(IndexErrorCheckTest, ALogThatCannotBeWrittenStopsTheCheck) {
+    ASSERT_TRUE(QFile::link("/dev/full", data + "/checkindexes.txt"));
+    makeCollection();
+    const QByteArray rackBefore = ReadBytes(RackFilePath(data));
+    const ErrorCheckResult result = RunIndexErrorCheck(request);
+    EXPECT_EQ(result.end, ErrorCheckEnd::Stopped);
+    EXPECT_EQ(result.message, kLogNotCreatedMessage);
+    // Nothing was checked, so nothing was repaired without a line telling of it.
+    EXPECT_EQ(ReadBytes(RackFilePath(data)), rackBefore);
+}
+
 // A repair that cannot be written stops the check with its message and leaves the file whole.
 TEST_F(IndexErrorCheckTest, AFailedRewriteStopsTheCheckAndKeepsTheFile) {
     struct Case {
