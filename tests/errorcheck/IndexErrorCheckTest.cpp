@@ -162,9 +162,9 @@ protected:
         return location + " : " + inCommon(cassette) + kSpace + QChar(side) + "面" + kSpace +
                QString::number(number) + "番目のオーディオファイル";
     }
-    QString linkLine(const QString& tag, const QString& link) const {
-        return "[" + tag + "] " + t1Audio + kSpace + "インデックス項目のTIME : 0:01:01.5" + kSpace +
-               "リンクコマンド : " + link;
+    QString linkLine(const QString& tag, const QString& link, const QString& audioStart) const {
+        return "[" + tag + "] " + audioStart + kSpace + "インデックス項目のTIME : 0:01:01.5" +
+               kSpace + "リンクコマンド : " + link;
     }
     QString refreshedLine(const QString& newLink, const QString& oldText) const {
         return "[リンクデータを最新の情報に更新した] " + t1Audio + kSpace +
@@ -208,17 +208,20 @@ protected:
     }
 
     // The lines every run finds in the collection: what cannot be repaired.
-    QStringList t1LinkFaults() const {
+    QStringList t1LinkFaults() const { return t1LinkFaults(t1Audio); }
+    QStringList t1LinkFaults(const QString& at) const {
         return {
-            linkLine("リンク先カセットファイル見つからず", "gone.cassette/PA00000000"),
-            linkLine("カセットへのリンクにインデックス情報がない", "t2.cassette"),
-            linkLine("カセットへのリンクのカセット面指定が異常", "t2.cassette/PC00000000"),
-            linkLine("カセットへのリンクの62進数データが異常", "t2.cassette/PA0000!000"),
-            linkLine("指定カセット面の指定オーディオファイル見つからず", "t2.cassette/PB20000000"),
-            linkLine("リンク先カセットにインデックスファイル見つからず", "t2.cassette/PB00000000"),
+            linkLine("リンク先カセットファイル見つからず", "gone.cassette/PA00000000", at),
+            linkLine("カセットへのリンクにインデックス情報がない", "t2.cassette", at),
+            linkLine("カセットへのリンクのカセット面指定が異常", "t2.cassette/PC00000000", at),
+            linkLine("カセットへのリンクの62進数データが異常", "t2.cassette/PA0000!000", at),
+            linkLine("指定カセット面の指定オーディオファイル見つからず", "t2.cassette/PB20000000",
+                     at),
+            linkLine("リンク先カセットにインデックスファイル見つからず", "t2.cassette/PB00000000",
+                     at),
             linkLine("リンク先カセットファイルに目的のインデックス見つからず",
-                     "t2.cassette" + TargetCommand('A', 0, 1)),
-            linkLine("リンク先ファイル（カセットファイル以外）見つからず", "missing.txt"),
+                     "t2.cassette" + TargetCommand('A', 0, 1), at),
+            linkLine("リンク先ファイル（カセットファイル以外）見つからず", "missing.txt", at),
         };
     }
     QStringList placeFaults() const {
@@ -439,19 +442,35 @@ TEST_F(IndexErrorCheckTest, AFailedRewriteStopsTheCheckAndKeepsTheFile) {
 // place's own path and title are repaired again.
 TEST_F(IndexErrorCheckTest, ACassetteFiledTwiceIsCheckedTwice) {
     makeCollection();
-    RackData rack;
-    rack.drawers[0].places[0] = {0, inCommon("t1.cassette"), "古いタイトル"};
-    rack.drawers[0].places[1] = {0, inCommon("t1.cassette"), "古いタイトル"};
-    writeRack(rack);
-    ASSERT_TRUE(QFile::remove(MinirackListPath(data)));
+    MinirackData jazz = NewMinirack("ジャズ", 2);
+    jazz.places[0] = {0, inCommon("t1.cassette"), "古いタイトル"};
+    jazz.places[1] = {0, "gone.cassette", "消えたテープ"};
+    writeMinirack("ジャズ", jazz);
     const ErrorCheckResult result = RunIndexErrorCheck(request);
-    // Paths: two places and one link; titles: two places; descriptions: once.
-    EXPECT_EQ(result.counters[kPathsMadeRelative], 3);
-    EXPECT_EQ(result.counters[kRefreshedPlaceTitles], 2);
-    EXPECT_EQ(result.counters[kRefreshedLinkDescriptions], 2);
-    EXPECT_EQ(result.counters[kMissingLinkCassettes], 2); // the faults stay and count twice
-    ASSERT_EQ(ReadRackFile(RackFilePath(data), rack), RackFileStatus::Done);
-    EXPECT_EQ(rack.drawers[0].places[1], (SlotData{0, "t1.cassette", "テープ1"}));
+    // Paths: both places and one link; titles: both places; descriptions: the two outdated
+    // links once; the faults stay and count twice.
+    EXPECT_EQ(result.counters, (ErrorCheckCounters{2, 2, 2, 2, 2, 2, 8, 2, 2, 2, 3}));
+    // The minirack's lines: its location has no drawer.
+    const QString place = kJazz + "1番目のカセット";
+    QStringList lines = {
+        "[パスを絶対パスから相対パスに変更した] " + place + " : t1.cassette",
+        "[登録カセット名を最新の情報に更新した] " + place + kSpace +
+            "古い登録カセット名:\"古いタイトル\"" + kSpace + "新しい登録カセット名:\"テープ1\"",
+    };
+    lines += t1LinkFaults(audio(place, "t1.cassette", 'A', 1));
+    lines += {
+        "[オーディオファイル見つからず] " + audio(place, "t1.cassette", 'A', 2) + " : " +
+            inCommon("02.wav"),
+        "[ラック登録カセットファイル見つからず] " + kJazz +
+            "2番目のカセット : " + inCommon("gone.cassette"),
+    };
+    QString tail;
+    for (const QString& line : lines)
+        tail += line + "\r\n";
+    tail += Summary(result.counters).replace("\n", "\r\n");
+    EXPECT_TRUE(ReadBytes(result.logPath).endsWith(ToCp932(tail)));
+    ASSERT_EQ(ReadMinirackFile(MinirackDataPath(data, "ジャズ"), jazz), RackFileStatus::Done);
+    EXPECT_EQ(jazz.places[0], (SlotData{0, "t1.cassette", "テープ1"}));
 }
 
 // A place holds at most 260 characters of a title: a longer cassette title is stored cut, and
