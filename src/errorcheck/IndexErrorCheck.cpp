@@ -9,6 +9,7 @@
 #include "racks/RackStorage.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <algorithm>
 #include <optional>
 
@@ -58,8 +59,23 @@ private:
     std::optional<ErrorCheckLog::LinkFault> checkCassetteLink(QString& link, qsizetype slash,
                                                               const QString& target);
 
+    struct TargetCassette {
+        bool opens = false;
+        bool read = false;
+        CassetteRecord record;
+    };
+    struct TargetIndex {
+        bool opens = false;
+        QHash<MediaTime, QString> descriptions; // by TIME
+    };
+    TargetCassette& targetCassette(const QString& path);
+    bool readTargetCassette(const QString& path, TargetCassette& cassette);
+    const TargetIndex* targetIndex(const QString& path);
+
     const ErrorCheckRequest& request_;
     ErrorCheckLog log_;
+    QHash<QString, TargetCassette> targetCassettes_;
+    QHash<QString, TargetIndex> targetIndexes_;
     ErrorCheckCounters counters_{};
     std::optional<QString> stopMessage_;
     bool cancelled_ = false;
@@ -341,8 +357,8 @@ bool IndexErrorCheck::checkLink(QString& link, MediaTime time, const AudioFileCo
 std::optional<ErrorCheckLog::LinkFault>
 IndexErrorCheck::checkCassetteLink(QString& link, qsizetype slash, const QString& target) {
     using Fault = ErrorCheckLog::LinkFault;
-    LockedFile cassetteFile;
-    if (!cassetteFile.open(NativePath(target), OpenMode::ReadShared))
+    TargetCassette& cassette = targetCassette(target);
+    if (!cassette.opens)
         return Fault::CassetteMissing;
     const QString command = slash < 0 ? QString() : link.mid(slash, kLinkCommandLength);
     if (command.size() < kLinkCommandLength)
@@ -354,29 +370,68 @@ IndexErrorCheck::checkCassetteLink(QString& link, qsizetype slash, const QString
     const auto position = DecodeBase62(kPositionDigits, command.mid(4));
     if (!audioFile || !position)
         return Fault::BadDigits;
-    CassetteRecord cassette;
-    if (!ReadCassetteFile(cassetteFile.device(), cassette)) {
+    if (!readTargetCassette(target, cassette)) {
         stop(kReadErrorMessage);
         return std::nullopt;
     }
-    const QStringList& audioFiles = cassette.sides[side == 'A' ? 0 : 1].audioFiles;
+    const QStringList& audioFiles = cassette.record.sides[side == 'A' ? 0 : 1].audioFiles;
     if (*audioFile >= audioFiles.size())
         return Fault::NoAudioFile;
-    LockedFile indexFile;
-    if (!indexFile.open(NativePath(IndexFilePath(target, audioFiles[int(*audioFile)])),
-                        OpenMode::ReadShared))
+    const TargetIndex* index = targetIndex(IndexFilePath(target, audioFiles[int(*audioFile)]));
+    if (!index)
+        return std::nullopt; // a read error stopped the check
+    if (!index->opens)
         return Fault::NoIndexFile;
-    QList<IndexItem> items;
-    if (!ReadIndexItems(indexFile.device(), items)) {
-        stop(kReadErrorMessage);
-        return std::nullopt;
-    }
-    const auto found = std::find_if(items.cbegin(), items.cend(),
-                                    [&](const IndexItem& item) { return item.time == *position; });
-    if (found == items.cend())
+    const auto found = index->descriptions.constFind(*position);
+    if (found == index->descriptions.cend())
         return Fault::NoItem;
-    link = link.left(slash + kLinkCommandLength) + LinkDescription(*found);
+    link = link.left(slash + kLinkCommandLength) + *found;
     return std::nullopt;
+}
+
+// Link targets are read once per run: many links lead to the same cassettes and index files.
+// What the check rewrites in an index file (links) is never what a link refers to (TIME and
+// the description fields), so what was read stays true for the whole run.
+IndexErrorCheck::TargetCassette& IndexErrorCheck::targetCassette(const QString& path) {
+    auto found = targetCassettes_.find(path);
+    if (found == targetCassettes_.end()) {
+        LockedFile file;
+        found = targetCassettes_.insert(path, {file.open(NativePath(path), OpenMode::ReadShared)});
+    }
+    return *found;
+}
+
+bool IndexErrorCheck::readTargetCassette(const QString& path, TargetCassette& cassette) {
+    if (cassette.read)
+        return true;
+    LockedFile file;
+    // A file that opened a moment ago and no longer does reads as a failed read.
+    cassette.read = file.open(NativePath(path), OpenMode::ReadShared) &&
+                    ReadCassetteFile(file.device(), cassette.record);
+    return cassette.read;
+}
+
+// Null when the file could not be read (the check stops).
+const IndexErrorCheck::TargetIndex* IndexErrorCheck::targetIndex(const QString& path) {
+    auto found = targetIndexes_.find(path);
+    if (found != targetIndexes_.end())
+        return &*found;
+    TargetIndex index;
+    LockedFile file;
+    index.opens = file.open(NativePath(path), OpenMode::ReadShared);
+    if (index.opens) {
+        QList<IndexItem> items;
+        if (!ReadIndexItems(file.device(), items)) {
+            stop(kReadErrorMessage);
+            return nullptr;
+        }
+        // The first item with a TIME is the one a link finds.
+        for (const IndexItem& item : items) {
+            if (!index.descriptions.contains(item.time))
+                index.descriptions.insert(item.time, LinkDescription(item));
+        }
+    }
+    return &*targetIndexes_.insert(path, std::move(index));
 }
 
 } // namespace
