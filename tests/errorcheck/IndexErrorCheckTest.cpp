@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cerrno>
+#include <future>
 #include <gtest/gtest.h>
 
 using namespace reelhouse;
@@ -355,6 +356,30 @@ TEST_F(IndexErrorCheckTest, CancelStopsBetweenCassettesKeepingTheRepairs) {
     MinirackData jazz;
     ASSERT_EQ(ReadMinirackFile(MinirackDataPath(data, "ジャズ"), jazz), RackFileStatus::Done);
     EXPECT_EQ(jazz.places[0].title, "Café");
+}
+
+// The check on a worker thread, cancelled from the thread that started it.
+TEST_F(IndexErrorCheckTest, RunsOnAWorkerThreadAndStopsWhenCancelledFromAnother) {
+    makeCollection();
+    std::atomic<bool> cancel = false;
+    std::promise<void> firstCassette;
+    std::promise<void> cancelled;
+    request.cancel = &cancel;
+    request.progress = [&](int checked, int, const QString&) {
+        if (checked == 0) {
+            firstCassette.set_value();
+            cancelled.get_future().wait();
+        }
+    };
+    auto running = std::async(std::launch::async, [&] { return RunIndexErrorCheck(request); });
+    firstCassette.get_future().wait();
+    cancel = true;
+    cancelled.set_value();
+    const ErrorCheckResult result = running.get();
+    EXPECT_EQ(result.end, ErrorCheckEnd::Cancelled);
+    // The cassette under check when the cancel came was finished; nothing after it was begun.
+    EXPECT_EQ(result.counters[kRefreshedPlaceTitles], 1);
+    EXPECT_EQ(result.counters[kMissingCassettes], 0);
 }
 
 TEST_F(IndexErrorCheckTest, AnIndexFileHeldByAnotherWriterIsSkippedWithoutALine) {
