@@ -122,7 +122,11 @@ std::optional<QString> BuildCassetteLink(const QString& storedPath, int side, in
     const auto reference = BuildCassetteReference(storedPath, 'P', side, audioFile, target.time);
     if (!reference)
         return std::nullopt;
-    return *reference + ' ' + target.artist + kLinkSeparator + target.title + kLinkSeparator +
+    return *reference + LinkDescription(target);
+}
+
+QString LinkDescription(const IndexItem& target) {
+    return ' ' + target.artist + kLinkSeparator + target.title + kLinkSeparator +
            ChannelsText(target.channels) + ' ' + StateText(target.state) + ' ' + target.note;
 }
 

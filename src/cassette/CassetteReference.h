@@ -56,6 +56,9 @@ std::optional<QString> BuildCassetteReference(const QString& storedPath, QChar m
 // storedPath is the target cassette in COMMON PATH-relative form.
 std::optional<QString> BuildCassetteLink(const QString& storedPath, int side, int audioFile,
                                          const IndexItem& target);
+// The text a cassette link carries after its start-up command: " " ARTIST " / " TITLE " / "
+// CHANNELS text, space, STATE text, space, NOTE.
+QString LinkDescription(const IndexItem& target);
 
 // "%01d:%02d:%02d.%01d"
 QString FormatTenths(std::int32_t tenths);
