@@ -38,7 +38,8 @@ struct SearchOutcome {
 };
 
 // Optional hooks for a caller that shows the search as it goes. They are called on the thread
-// that runs the search.
+// that runs the search. Rows reported before a search that does not end Finished are to be
+// dropped with the window, as the outcome drops them.
 struct SearchObserver {
     // Before each cassette: how many have been searched, of how many are filed.
     std::function<void(int searched, int filed)> progress;

@@ -9,6 +9,7 @@
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace reelhouse;
 using namespace reelhouse::testing;
@@ -323,6 +324,21 @@ TEST_F(SearchRunTest, ObserverSeesProgressRowsAndCanCancel) {
     const SearchOutcome cancelled = RunSearch(Conditions("夏", 0x27), collection, observer);
     EXPECT_EQ(cancelled.stop, SearchStop::Cancelled);
     EXPECT_TRUE(cancelled.rows.isEmpty());
+}
+
+// Searches share nothing: two threads searching at once find the same rows.
+TEST_F(SearchRunTest, SearchesRunSideBySideOnWorkerThreads) {
+    const SearchConditions conditions = Conditions("夏 まりや", 0x67, kSearchOr);
+    const QStringList expected = AllColumns(Search(conditions).rows);
+    ASSERT_EQ(expected.size(), 12);
+    QStringList first;
+    QStringList second;
+    std::thread one([&] { first = AllColumns(RunSearch(conditions, collection).rows); });
+    std::thread two([&] { second = AllColumns(RunSearch(conditions, collection).rows); });
+    one.join();
+    two.join();
+    EXPECT_EQ(first, expected);
+    EXPECT_EQ(second, expected);
 }
 
 } // namespace
