@@ -183,10 +183,12 @@ QString MissingCassetteMessage(const QString& rackLabel, const QString& cassette
            cassettePath;
 }
 
-QList<FiledCassette> FiledCassettes(const SearchCollection& collection) {
-    QList<FiledCassette> cassettes;
+bool FiledCassettes(const SearchCollection& collection, QList<FiledCassette>& cassettes) {
     RackData rack;
-    if (ReadRackFile(RackFilePath(collection.dataFolder), rack) == RackFileStatus::Done) {
+    const RackFileStatus rackRead = ReadRackFile(RackFilePath(collection.dataFolder), rack);
+    if (rackRead == RackFileStatus::Invalid)
+        return false;
+    if (rackRead == RackFileStatus::Done) {
         const QString label = MainRackLabel(rack);
         for (const DrawerData& drawer : rack.drawers)
             for (const SlotData& place : drawer.places)
@@ -194,13 +196,16 @@ QList<FiledCassette> FiledCassettes(const SearchCollection& collection) {
     }
     for (const QString& name : collection.miniracks) {
         MinirackData minirack;
-        if (ReadMinirackFile(MinirackDataPath(collection.dataFolder, name), minirack) !=
-            RackFileStatus::Done)
+        const RackFileStatus read =
+            ReadMinirackFile(MinirackDataPath(collection.dataFolder, name), minirack);
+        if (read == RackFileStatus::Invalid)
+            return false;
+        if (read != RackFileStatus::Done)
             continue;
         for (const SlotData& place : minirack.places)
             AddPlace(cassettes, place, name, collection.common);
     }
-    return cassettes;
+    return true;
 }
 
 SearchOutcome RunSearch(const SearchConditions& conditions, const SearchCollection& collection,
@@ -208,8 +213,11 @@ SearchOutcome RunSearch(const SearchConditions& conditions, const SearchCollecti
     const std::optional<QStringList> terms = SplitSearchTerms(conditions.searchString);
     if (!terms)
         return {SearchStop::UnmatchedQuote, kUnmatchedQuoteMessage, {}};
+    QList<FiledCassette> cassettes;
+    if (!FiledCassettes(collection, cassettes))
+        return {SearchStop::ReadFailed, kSearchReadErrorMessage, {}};
     CollectionSearch search(conditions, *terms, collection.common, observer);
-    return search.run(FiledCassettes(collection));
+    return search.run(cassettes);
 }
 
 } // namespace reelhouse

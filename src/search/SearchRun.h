@@ -26,7 +26,7 @@ enum class SearchStop {
     NoHit,               // every filed cassette searched, no row
     UnmatchedQuote,      // the search string could not be split; nothing was read
     MissingCassette,     // a filed cassette file does not open
-    ReadFailed,          // a cassette or index file could not be read
+    ReadFailed,          // a rack, cassette or index file could not be read
     ReferenceOutOfRange, // a hit's audio file number or TIME does not fit its reference
     Cancelled,           // the caller asked to stop
 };
@@ -69,9 +69,10 @@ struct FiledCassette {
 };
 
 // The filed cassettes in search order: the main rack's places drawer by drawer, then each
-// minirack's places. A rack file that does not open or read is skipped, and so is a place
-// whose resolved path does not name a .cassette file (free places among them).
-QList<FiledCassette> FiledCassettes(const SearchCollection& collection);
+// minirack's places. A rack file that does not open is skipped, and so is a place whose
+// resolved path does not name a .cassette file (free places among them). False when a rack
+// file opens but cannot be read.
+bool FiledCassettes(const SearchCollection& collection, QList<FiledCassette>& cassettes);
 
 // Searches every filed cassette for the conditions.
 SearchOutcome RunSearch(const SearchConditions& conditions, const SearchCollection& collection,

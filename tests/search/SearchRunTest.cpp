@@ -256,6 +256,19 @@ TEST_F(SearchRunTest, UnreadableIndexFileStopsTheSearch) {
     EXPECT_TRUE(outcome.rows.isEmpty());
 }
 
+// A rack file that opens but is not in its format stops the search as any read failure does.
+TEST_F(SearchRunTest, UnreadableRackFileStopsTheSearch) {
+    const QByteArray tooLongName("\0\0\0\0\x0c\x02\0\0", 8); // a name field of 524 bytes
+    ASSERT_TRUE(WriteBytes(MinirackDataPath(collection.dataFolder, kJazz), tooLongName));
+    EXPECT_EQ(Search(Conditions("駅", kSearchTitle)).stop, SearchStop::ReadFailed);
+    collection.miniracks.clear();
+    EXPECT_EQ(Search(Conditions("駅", kSearchTitle)).stop, SearchStop::Finished);
+    ASSERT_TRUE(WriteBytes(RackFilePath(collection.dataFolder), tooLongName));
+    const SearchOutcome outcome = Search(Conditions("駅", kSearchTitle));
+    EXPECT_EQ(outcome.stop, SearchStop::ReadFailed);
+    EXPECT_EQ(outcome.message, kSearchReadErrorMessage);
+}
+
 TEST_F(SearchRunTest, UnreadableCassetteFileStopsTheSearch) {
     ASSERT_TRUE(WriteBytes(NativePath(sample.winter), QByteArray("\x01\xff\xff\xff\xff", 5)));
     EXPECT_EQ(Search(Conditions("夏", kSearchTitle)).stop, SearchStop::ReadFailed);
