@@ -10,11 +10,10 @@
 namespace reelhouse {
 namespace {
 
-// A place is searched when its resolved path ends in a file name with the extension
+// A place is searched when its resolved path has a folder and its file name the extension
 // ".cassette" (any case).
 bool NamesCassetteFile(const QString& path) {
-    const qsizetype backslash = path.lastIndexOf(u'\\');
-    return backslash >= 0 && path.indexOf(u'.', backslash) >= 0 &&
+    return path.contains(u'\\') &&
            ExtensionEquals(ExtensionOf(path), QLatin1StringView("CASSETTE"));
 }
 

@@ -232,6 +232,9 @@ TEST_F(SearchRunTest, PlacesNotNamingACassetteFileAreSkipped) {
     const SearchOutcome outcome = Search(Conditions("駅", kSearchTitle));
     EXPECT_EQ(outcome.stop, SearchStop::Finished);
     EXPECT_EQ(outcome.rows.size(), 1);
+    // Without COMMON PATH the racks' relative places have no folder: skipped, not missing.
+    collection.common = {};
+    EXPECT_EQ(Search(Conditions("駅", kSearchTitle)).stop, SearchStop::NoHit);
 }
 
 TEST_F(SearchRunTest, MissingRackFilesAndIndexFilesAreSkippedSilently) {
