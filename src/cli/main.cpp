@@ -2,6 +2,7 @@
 // Output is JSON on stdout; any failure prints one line to stderr and exits with 1.
 #include "JsonWriter.h"
 #include "RackDump.h"
+#include "SearchCommand.h"
 #include "app/DataFolder.h"
 #include "app/Settings.h"
 #include "cassette/CassetteFiles.h"
@@ -40,6 +41,10 @@ const char kUsage[] =
     "\n"
     "dump also reads the rack files: a main rack (.rack), a minirack's cassettes.data and the\n"
     "minirack list index.miniracks.\n";
+
+QByteArray Usage() {
+    return QByteArray(kUsage) + "\n" + kSearchUsage;
+}
 
 int Fail(const QString& message) {
     std::fprintf(stderr, "reelhouse-cli: %s\n", message.toUtf8().constData());
@@ -264,8 +269,18 @@ int Relative(const QStringList& arguments) {
     return Print(json.beginObject().key("path").value(path).endObject());
 }
 
+int Search(const QStringList& options) {
+    JsonWriter json;
+    QString error;
+    const int status = SearchCommand(options, json, error);
+    if (!error.isEmpty())
+        return Fail(error);
+    Print(json);
+    return status;
+}
+
 struct Command {
-    qsizetype arguments;
+    qsizetype arguments; // -1: any number (options)
     std::function<int(const QStringList&)> run;
 };
 
@@ -274,7 +289,7 @@ int Run(const QStringList& arguments) {
         return Fail("no command; see reelhouse-cli --help");
     const QString& name = arguments[0];
     if (name == "--help") {
-        std::fputs(kUsage, stdout);
+        std::fputs(Usage().constData(), stdout);
         return 0;
     }
     if (name == "--version") {
@@ -283,13 +298,13 @@ int Run(const QStringList& arguments) {
     }
     const std::map<QString, Command> commands = {
         {"dump", {1, Dump}},       {"rewrite", {2, Rewrite}},   {"ref", {1, Reference}},
-        {"resolve", {1, Resolve}}, {"relative", {1, Relative}},
+        {"resolve", {1, Resolve}}, {"relative", {1, Relative}}, {"search", {-1, Search}},
     };
     const auto command = commands.find(name);
     if (command == commands.end())
         return Fail("unknown command " + name + "; see reelhouse-cli --help");
     const QStringList rest = arguments.mid(1);
-    if (rest.size() != command->second.arguments)
+    if (command->second.arguments >= 0 && rest.size() != command->second.arguments)
         return Fail(name + " takes " + QString::number(command->second.arguments) +
                     " argument(s); see reelhouse-cli --help");
     return command->second.run(rest);

@@ -7,6 +7,8 @@
 #include "platform/LockedFile.h"
 #include "racks/RackBytes.h"
 #include "racks/RackFiles.h"
+#include "search/SampleCollection.h"
+#include "search/SearchRun.h"
 #include "support/MemoryFiles.h"
 #include "support/TestFiles.h"
 
@@ -436,10 +438,104 @@ TEST_F(CliTest, FailuresPrintOneLineAndExitWith1) {
 TEST_F(CliTest, HelpAndVersion) {
     const CliRun help = Cli({"--help"});
     EXPECT_EQ(help.exitCode, 0);
-    for (const char* command : {"dump FILE", "rewrite FILE OUT", "ref REFERENCE", "resolve PATH",
-                                "relative PATH", "--help", "--version"})
+    for (const char* command :
+         {"dump FILE", "rewrite FILE OUT", "ref REFERENCE", "resolve PATH", "relative PATH",
+          "search [OPTIONS]", "--sort", "--help", "--version"})
         EXPECT_TRUE(help.out.contains(command)) << command;
     const CliRun version = Cli({"--version"});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out, QByteArray("reelhouse-cli " REELHOUSE_VERSION "\n"));
+}
+
+// The sample collection filed in the data folder of AppData, with absolute rack paths (no
+// COMMON PATH set).
+class CliSearchTest : public CliTest {
+protected:
+    SampleCollection sample;
+
+    void SetUp() override {
+        CliTest::SetUp();
+        sample = WriteSampleCollection(DataFolderPath(), workDir.filePath("tapes"), {});
+    }
+
+    // The rows of a search as "SIDE TITLE RACK" lines.
+    QStringList Rows(const QByteArray& json) {
+        QStringList rows;
+        for (const QJsonValue row : QJsonDocument::fromJson(json)["rows"].toArray())
+            rows.append(row["side"].toString() + ' ' + row["title"].toString() + ' ' +
+                        row["rack"].toString());
+        return rows;
+    }
+};
+
+TEST_F(CliSearchTest, PrintsTheTitleAndTheRowsInOrder) {
+    const QByteArray json = Json(Cli({"search", "--string", "竹内まりや 駅", "--mask", "0x03"}));
+    const QString tape2 = StoredPath(workDir.filePath("tapes")) + "\\tape2.cassette";
+    EXPECT_EQ(
+        QString::fromUtf8(json),
+        "{\"title\":\"検索結果 - \\\"竹内まりや 駅\\\" ( AND ; ARTIST TITLE ; "
+        "あいまい検索：あり ) \",\"rows\":[{\"cassette\":\"冬の歌\",\"side\":\"B\",\"artist\":"
+        "\"竹内まりや\",\"title\":\"駅\",\"channels\":\"STEREO\",\"state\":\"GOOD\","
+        "\"note\":\"冬\",\"rack\":\"メイン カセットラック\",\"reference\":\"" +
+            QString(tape2).replace("\\", "\\\\") + "/PB20000000\"}]}");
+}
+
+TEST_F(CliSearchTest, SortsByTheClickedColumns) {
+    const QStringList arguments = {"search", "--string", "夏", "--mask", "39"};
+    EXPECT_EQ(Rows(Json(Cli(arguments))).mid(0, 3),
+              QStringList({"  メイン カセットラック", "A:A面 夏の歌  メイン カセットラック",
+                           "A クリスマス・イブ メイン カセットラック"}));
+    const QStringList sideOnce = Rows(Json(Cli(arguments + QStringList{"--sort", "SIDE"})));
+    ASSERT_EQ(sideOnce.size(), 10);
+    EXPECT_EQ(sideOnce.mid(0, 2), QStringList({"  メイン カセットラック", "  ジャズ"}));
+    const QStringList sideTwice = Rows(Json(Cli(arguments + QStringList{"--sort", "side,SIDE"})));
+    EXPECT_EQ(sideTwice.mid(0, 2), QStringList({"B 夏に恋する女たち メイン カセットラック",
+                                                "B 夏に恋する女たち ジャズ"}));
+    EXPECT_EQ(sideTwice.mid(8), QStringList({"  メイン カセットラック", "  ジャズ"}));
+    const QStringList byRack = Rows(Json(Cli(arguments + QStringList{"--sort", "RACK"})));
+    EXPECT_EQ(byRack[0], "  ジャズ");
+}
+
+TEST_F(CliSearchTest, OptionsSetTheConditions) {
+    EXPECT_EQ(
+        Rows(Json(Cli({"search", "--mask", "8", "--channels", "1"}))),
+        QStringList({"B 夏に恋する女たち メイン カセットラック",
+                     "A プラスティック・ラブ メイン カセットラック", "B 夏に恋する女たち ジャズ"}));
+    EXPECT_EQ(Rows(Json(Cli({"search", "--string", "ヤマシタ", "--mask", "1"}))).size(), 2);
+    EXPECT_EQ(
+        Rows(Json(Cli({"search", "--string", "ヤマシタ", "--mask", "1", "--fuzzy", "0"}))).size(),
+        0);
+    EXPECT_EQ(
+        Rows(Json(Cli({"search", "--string", "山下達郎 大貫妙子", "--mask", "1", "--or"}))).size(),
+        4);
+}
+
+TEST_F(CliSearchTest, NoRowsPrintTheMessage) {
+    EXPECT_EQ(
+        Json(Cli({"search", "--string", "存在しない"})),
+        "{\"title\":\"検索結果 - \\\"存在しない\\\" ( AND ; ARTIST TITLE NOTE ; "
+        "あいまい検索：あり ) \",\"rows\":[],\"message\":\"検索条件に該当するインデックス項目はあ"
+        "りませんでした．\"}");
+}
+
+TEST_F(CliSearchTest, RefusedAndStoppedSearchesPrintTheirMessageAndExitWith1) {
+    const auto error = [this](const QStringList& options) {
+        const CliRun run = Cli(QStringList{"search"} + options);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.err.isEmpty());
+        return QJsonDocument::fromJson(run.out)["error"].toString();
+    };
+    EXPECT_EQ(error({}), kNoSearchStringMessage);
+    EXPECT_EQ(error({"--mask", "0"}), kNoConditionMessage);
+    EXPECT_EQ(error({"--string", "\"夏"}), kUnmatchedQuoteMessage);
+    ASSERT_TRUE(QFile::remove(NativePath(sample.summer)));
+    EXPECT_EQ(error({"--string", "夏"}),
+              MissingCassetteMessage("メイン カセットラック", sample.summer));
+}
+
+TEST_F(CliSearchTest, BadOptionsFailWithOneLine) {
+    for (const QStringList& options :
+         {QStringList{"--mask", "128"}, QStringList{"--mask", "x"}, QStringList{"--fuzzy", "2"},
+          QStringList{"--sort", "SIDE,LENGTH"}, QStringList{"--string"}, QStringList{"--and"}})
+        ExpectFailure(QStringList{"search"} + options);
 }
