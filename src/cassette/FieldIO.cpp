@@ -81,14 +81,19 @@ bool FieldReader::fail() {
 }
 
 bool FieldReader::refill(qint64 wanted) {
-    if (buffer_.isEmpty())
-        buffer_.resize(kChunk);
     if (pos_ > 0) {
         std::memmove(buffer_.data(), buffer_.constData() + pos_, size_t(end_ - pos_));
         end_ -= pos_;
         pos_ = 0;
     }
+    // The buffer holds a chunk at most, and no more than the device says is left: a small file
+    // costs a small buffer. It grows when the device holds more than it said.
+    const qint64 left = std::max<qint64>(device_.bytesAvailable(), 1);
+    if (buffer_.size() < std::min(end_ + left, kChunk))
+        buffer_.resize(qsizetype(std::min(end_ + left, kChunk)));
     while (end_ < wanted && !failed_) {
+        if (end_ == buffer_.size())
+            buffer_.resize(qsizetype(std::min(std::max(wanted, 2 * end_), kChunk)));
         const qint64 got = device_.read(buffer_.data() + end_, buffer_.size() - end_);
         if (got < 0)
             fail();
@@ -227,9 +232,8 @@ FieldReader::Status FieldReader::readInt64Field(std::int64_t& value) {
     return readFixedField(value);
 }
 
-FieldWriter::FieldWriter(QIODevice& device) : device_(device) {
-    pending_.reserve(kChunk + 1024);
-}
+// The pending bytes grow as fields come (a small file never takes a whole chunk).
+FieldWriter::FieldWriter(QIODevice& device) : device_(device) {}
 
 void FieldWriter::writeRaw(const void* data, qsizetype size) {
     pending_.append(static_cast<const char*>(data), size);
