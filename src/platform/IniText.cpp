@@ -37,15 +37,16 @@ QString decodeText(const QByteArray& bytes) {
     return text;
 }
 
-// Lines are looked at through views: a lookup copies no text, however long the file.
+// Lines are looked at through views: a lookup copies no text, however long the file. A line
+// break is white space, so the trimmed line is the trimmed body.
 QStringView trimmed(QStringView text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isIniSpace(text[begin]))
+    const QChar* begin = text.begin();
+    const QChar* end = text.end();
+    while (begin < end && isIniSpace(*begin))
         ++begin;
-    while (end > begin && isIniSpace(text[end - 1]))
+    while (end > begin && isIniSpace(end[-1]))
         --end;
-    return text.sliced(begin, end - begin);
+    return QStringView(begin, end);
 }
 
 // The line without its line break.
@@ -58,7 +59,7 @@ QStringView lineBody(QStringView line) {
 }
 
 std::optional<QStringView> sectionName(QStringView line) {
-    const QStringView body = trimmed(lineBody(line));
+    const QStringView body = trimmed(line);
     if (!body.startsWith('['))
         return std::nullopt;
     const qsizetype close = body.indexOf(']');
@@ -73,14 +74,13 @@ struct KeyLine {
 };
 
 std::optional<KeyLine> keyLine(QStringView line) {
-    const QStringView body = lineBody(line);
-    const QStringView text = trimmed(body);
+    const QStringView text = trimmed(line);
     if (text.startsWith('[') || text.startsWith(';') || text.startsWith('#'))
         return std::nullopt;
-    const qsizetype equals = body.indexOf('=');
+    const qsizetype equals = line.indexOf('=');
     if (equals < 0)
         return std::nullopt;
-    return KeyLine{trimmed(body.first(equals)), trimmed(body.sliced(equals + 1))};
+    return KeyLine{trimmed(line.first(equals)), trimmed(line.sliced(equals + 1))};
 }
 
 bool sameName(QStringView a, QStringView b) {
