@@ -86,14 +86,13 @@ bool FieldReader::refill(qint64 wanted) {
         end_ -= pos_;
         pos_ = 0;
     }
-    // The buffer holds a chunk at most, and no more than the device says is left: a small file
-    // costs a small buffer. It grows when the device holds more than it said.
-    const qint64 left = std::max<qint64>(device_.bytesAvailable(), 1);
-    if (buffer_.size() < std::min(end_ + left, kChunk))
-        buffer_.resize(qsizetype(std::min(end_ + left, kChunk)));
     while (end_ < wanted && !failed_) {
-        if (end_ == buffer_.size())
-            buffer_.resize(qsizetype(std::min(std::max(wanted, 2 * end_), kChunk)));
+        if (end_ == buffer_.size()) {
+            // Room for what the device says is left (a byte at least, for a device that holds
+            // more than it says), up to a chunk: a small file costs a small buffer.
+            const qint64 left = std::max<qint64>(device_.bytesAvailable(), 1);
+            buffer_.resize(qsizetype(std::min(end_ + left, kChunk)));
+        }
         const qint64 got = device_.read(buffer_.data() + end_, buffer_.size() - end_);
         if (got < 0)
             fail();
