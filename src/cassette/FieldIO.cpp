@@ -81,14 +81,18 @@ bool FieldReader::fail() {
 }
 
 bool FieldReader::refill(qint64 wanted) {
-    if (buffer_.isEmpty())
-        buffer_.resize(kChunk);
     if (pos_ > 0) {
         std::memmove(buffer_.data(), buffer_.constData() + pos_, size_t(end_ - pos_));
         end_ -= pos_;
         pos_ = 0;
     }
     while (end_ < wanted && !failed_) {
+        if (end_ == buffer_.size()) {
+            // Room for what the device says is left (a byte at least, for a device that holds
+            // more than it says), up to a chunk: a small file costs a small buffer.
+            const qint64 left = std::max<qint64>(device_.bytesAvailable(), 1);
+            buffer_.resize(qsizetype(std::min(end_ + left, kChunk)));
+        }
         const qint64 got = device_.read(buffer_.data() + end_, buffer_.size() - end_);
         if (got < 0)
             fail();
@@ -238,9 +242,8 @@ FieldReader::Status FieldReader::readInt64Field(std::int64_t& value) {
     return readFixedField(value);
 }
 
-FieldWriter::FieldWriter(QIODevice& device) : device_(device) {
-    pending_.reserve(kChunk + 1024);
-}
+// The pending bytes grow as fields come (a small file never takes a whole chunk).
+FieldWriter::FieldWriter(QIODevice& device) : device_(device) {}
 
 void FieldWriter::writeRaw(const void* data, qsizetype size) {
     pending_.append(static_cast<const char*>(data), size);

@@ -7,7 +7,9 @@
 namespace reelhouse {
 namespace {
 
-// One iconv conversion, closed when it goes out of scope.
+// One iconv conversion, closed when it goes out of scope. Each thread keeps its own open
+// (below): opening one finds and loads the code page's module, which costs more than
+// converting a settings file.
 class Converter {
 public:
     Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
@@ -27,6 +29,7 @@ public:
         QByteArray output;
         if (!valid())
             return output;
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr); // the initial state
         output.reserve(input.size() * 2 + 16);
         char* in = const_cast<char*>(input.constData());
         size_t inLeft = size_t(input.size());
@@ -71,12 +74,12 @@ size_t oneByte(const char*, size_t) {
 } // namespace
 
 QString FromCp932(const QByteArray& bytes) {
-    Converter converter("UTF-8", "CP932");
+    thread_local Converter converter("UTF-8", "CP932");
     return QString::fromUtf8(converter.run(bytes, oneByte));
 }
 
 QByteArray ToCp932(const QString& text) {
-    Converter converter("CP932", "UTF-8");
+    thread_local Converter converter("CP932", "UTF-8");
     return converter.run(text.toUtf8(), utf8SequenceLength);
 }
 

@@ -37,43 +37,53 @@ QString decodeText(const QByteArray& bytes) {
     return text;
 }
 
-// The line without its line break.
-QString lineBody(const QString& line) {
-    QString body = line;
-    if (body.endsWith('\n'))
-        body.chop(1);
-    if (body.endsWith('\r'))
-        body.chop(1);
-    return body;
+// Lines are looked at through views: a lookup copies no text, however long the file. A line
+// break is white space, so the trimmed line is the trimmed body.
+QStringView trimmed(QStringView text) {
+    const QChar* begin = text.begin();
+    const QChar* end = text.end();
+    while (begin < end && isIniSpace(*begin))
+        ++begin;
+    while (end > begin && isIniSpace(end[-1]))
+        --end;
+    return QStringView(begin, end);
 }
 
-std::optional<QString> sectionName(const QString& line) {
-    const QString body = TrimIniText(lineBody(line));
+// The line without its line break.
+QStringView lineBody(QStringView line) {
+    if (line.endsWith('\n'))
+        line.chop(1);
+    if (line.endsWith('\r'))
+        line.chop(1);
+    return line;
+}
+
+std::optional<QStringView> sectionName(QStringView line) {
+    const QStringView body = trimmed(line);
     if (!body.startsWith('['))
         return std::nullopt;
     const qsizetype close = body.indexOf(']');
     if (close < 0)
         return std::nullopt;
-    return TrimIniText(body.mid(1, close - 1));
+    return trimmed(body.sliced(1, close - 1));
 }
 
 struct KeyLine {
-    QString key;
-    QString value;
+    QStringView key;
+    QStringView value;
 };
 
-std::optional<KeyLine> keyLine(const QString& line) {
-    const QString body = lineBody(line);
-    const QString trimmed = TrimIniText(body);
-    if (trimmed.startsWith('[') || trimmed.startsWith(';') || trimmed.startsWith('#'))
+std::optional<KeyLine> keyLine(QStringView line) {
+    const QStringView text = trimmed(line);
+    if (text.startsWith('[') || text.startsWith(';') || text.startsWith('#'))
         return std::nullopt;
-    const qsizetype equals = body.indexOf('=');
+    const qsizetype equals = line.indexOf('=');
     if (equals < 0)
         return std::nullopt;
-    return KeyLine{TrimIniText(body.left(equals)), TrimIniText(body.mid(equals + 1))};
+    return KeyLine{trimmed(line.first(equals)), trimmed(line.sliced(equals + 1))};
 }
 
-bool sameName(const QString& a, const QString& b) {
+bool sameName(QStringView a, QStringView b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
@@ -85,7 +95,7 @@ struct SectionRange {
 };
 
 std::optional<SectionRange> findSection(const IniText& text, const QString& section) {
-    const QString wanted = TrimIniText(section);
+    const QStringView wanted = trimmed(section);
     if (wanted.isEmpty())
         return std::nullopt;
     const QStringList& lines = text.lines;
@@ -102,7 +112,7 @@ std::optional<SectionRange> findSection(const IniText& text, const QString& sect
 }
 
 std::optional<qsizetype> findKeyLine(const IniText& text, SectionRange range, const QString& key) {
-    const QString wanted = TrimIniText(key);
+    const QStringView wanted = trimmed(key);
     for (qsizetype i = range.header + 1; i < range.end; ++i) {
         const auto entry = keyLine(text.lines[i]);
         if (entry && sameName(entry->key, wanted))
@@ -116,8 +126,8 @@ bool hasLineBreak(const QString& text) {
 }
 
 bool writableNames(const QString& section, const QString& key, const QString& value) {
-    const QString trimmedKey = TrimIniText(key);
-    return !TrimIniText(section).isEmpty() && !section.contains(']') && !hasLineBreak(section) &&
+    const QStringView trimmedKey = trimmed(key);
+    return !trimmed(section).isEmpty() && !section.contains(']') && !hasLineBreak(section) &&
            !trimmedKey.isEmpty() && !key.contains('=') && !hasLineBreak(key) &&
            !trimmedKey.startsWith('[') && !trimmedKey.startsWith(';') &&
            !trimmedKey.startsWith('#') && !hasLineBreak(value);
@@ -143,13 +153,8 @@ void insertLine(IniText& text, qsizetype at, const QString& body, const QString&
 } // namespace
 
 QString TrimIniText(const QString& text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isIniSpace(text[begin]))
-        ++begin;
-    while (end > begin && isIniSpace(text[end - 1]))
-        --end;
-    return text.mid(begin, end - begin);
+    const QStringView view = trimmed(text);
+    return view.size() == text.size() ? text : view.toString();
 }
 
 IniText DecodeIni(const QByteArray& bytes) {
@@ -181,7 +186,7 @@ std::optional<QString> FindIniValue(const IniText& text, const QString& section,
     const auto line = findKeyLine(text, *range, key);
     if (!line)
         return std::nullopt;
-    return keyLine(text.lines[*line])->value;
+    return keyLine(text.lines[*line])->value.toString();
 }
 
 QStringList IniSections(const IniText& text) {
@@ -189,7 +194,7 @@ QStringList IniSections(const IniText& text) {
     for (const QString& line : text.lines) {
         const auto name = sectionName(line);
         if (name && !name->isEmpty() && !names.contains(*name, Qt::CaseInsensitive))
-            names.append(*name);
+            names.append(name->toString());
     }
     return names;
 }
@@ -202,7 +207,7 @@ QStringList IniSectionKeys(const IniText& text, const QString& section) {
     for (qsizetype i = range->header + 1; i < range->end; ++i) {
         const auto entry = keyLine(text.lines[i]);
         if (entry && !entry->key.isEmpty() && !keys.contains(entry->key, Qt::CaseInsensitive))
-            keys.append(entry->key);
+            keys.append(entry->key.toString());
     }
     return keys;
 }
@@ -227,14 +232,14 @@ bool SetIniValue(IniText& text, const QString& section, const QString& key, cons
     // After the section's last line that is not blank, so that blank lines between sections
     // stay where they are.
     qsizetype at = range->end;
-    while (at > range->header + 1 && TrimIniText(text.lines[at - 1]).isEmpty())
+    while (at > range->header + 1 && trimmed(text.lines[at - 1]).isEmpty())
         --at;
     insertLine(text, at, entry, lineBreak);
     return true;
 }
 
 int ParseProfileInt(const QString& value) {
-    const QString text = TrimIniText(value);
+    const QStringView text = trimmed(value);
     qsizetype i = 0;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) {

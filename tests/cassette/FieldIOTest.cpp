@@ -185,6 +185,46 @@ TEST(FieldReaderTest, AHugeLengthReadsInBoundedChunks) {
     }
 }
 
+// A small file costs no more than its size: the reader never asks for a whole chunk.
+TEST(FieldReaderTest, ASmallFileIsReadWithASmallBuffer) {
+    const QByteArray bytes = Bytes().text("artist").field32(2).i32(kMostLength).units("cut").data;
+    ProbeDevice device(bytes);
+    device.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    FieldReader in(device);
+    QString text;
+    std::int32_t value = 0;
+    EXPECT_TRUE(in.readText(text));
+    EXPECT_EQ(in.readInt32Field(value), FieldReader::Status::Complete);
+    EXPECT_TRUE(in.readText(text));
+    EXPECT_EQ(text, "cut");
+    EXPECT_LE(device.largestRead, bytes.size());
+}
+
+// The read-ahead buffer is sized by what the device says is left; a device holding more (a
+// file that grew) is still read to its end, in bounded chunks.
+TEST(FieldReaderTest, ADeviceHoldingMoreThanItSaysIsReadWhole) {
+    const QString long_text(100'000, QChar(u'\u30c6'));
+    const QByteArray bytes = Bytes().text("first").text(long_text).field32(7).text("last").data;
+    for (const qint64 claimed : {0, 3, 20}) {
+        ProbeDevice device(bytes);
+        device.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+        device.claimedLeft = claimed;
+        FieldReader in(device);
+        QString text;
+        std::int32_t value = 0;
+        EXPECT_TRUE(in.readText(text)) << claimed;
+        EXPECT_EQ(text, "first") << claimed;
+        EXPECT_TRUE(in.readText(text)) << claimed;
+        EXPECT_EQ(text, long_text) << claimed;
+        EXPECT_EQ(in.readInt32Field(value), FieldReader::Status::Complete) << claimed;
+        EXPECT_EQ(value, 7) << claimed;
+        EXPECT_TRUE(in.readText(text)) << claimed;
+        EXPECT_EQ(text, "last") << claimed;
+        EXPECT_TRUE(in.atEnd()) << claimed;
+        EXPECT_LE(device.largestRead, 64 * 1024) << claimed;
+    }
+}
+
 TEST(FieldReaderTest, ADeviceErrorFailsTheRead) {
     const QByteArray bytes = Bytes().text("first").text("second").data;
     for (const DeviceKind& kind : kDeviceKinds) {

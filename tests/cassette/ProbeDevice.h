@@ -16,8 +16,13 @@ public:
 
     bool isSequential() const override { return sequential_; }
     qint64 size() const override { return sequential_ ? bytesAvailable() : data_.size(); }
+    // QIODevice's own count is what its buffer holds on a sequential device, but the whole
+    // rest (size() - pos()) on a random-access one.
     qint64 bytesAvailable() const override {
-        return data_.size() - offset_ + QIODevice::bytesAvailable();
+        qint64 left = data_.size() - offset_;
+        if (sequential_)
+            left += QIODevice::bytesAvailable();
+        return claimedLeft >= 0 ? std::min(left, claimedLeft) : left;
     }
     bool seek(qint64 pos) override {
         if (!QIODevice::seek(pos))
@@ -27,6 +32,7 @@ public:
     }
 
     qint64 largestRead = 0;
+    qint64 claimedLeft = -1;   // when set, bytesAvailable() says at most this (a growing file)
     qint64 failReadsFrom = -1; // reads fail once the offset reaches this
     bool failWrites = false;
     QByteArray written;

@@ -89,7 +89,7 @@ void IndexSeeds() {
         item.title = QString(i % 53, QChar(u'\u30a2' + i % 7));
         many.append(item);
     }
-    Save("index", "many-items", Written(many, WriteIndexItems));
+    Save("index-long", "many-items", Written(many, WriteIndexItems));
 }
 
 void CommandSeeds() {
