@@ -396,7 +396,9 @@ IndexErrorCheck::TargetCassette& IndexErrorCheck::targetCassette(const QString& 
     auto found = targetCassettes_.find(path);
     if (found == targetCassettes_.end()) {
         LockedFile file;
-        found = targetCassettes_.insert(path, {file.open(NativePath(path), OpenMode::ReadShared)});
+        TargetCassette target;
+        target.opens = file.open(NativePath(path), OpenMode::ReadShared);
+        found = targetCassettes_.insert(path, target);
     }
     return *found;
 }
