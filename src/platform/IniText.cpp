@@ -2,6 +2,7 @@
 
 #include "CodePage.h"
 
+#include <QSet>
 #include <QStringDecoder>
 #include <algorithm>
 #include <limits>
@@ -189,27 +190,49 @@ std::optional<QString> FindIniValue(const IniText& text, const QString& section,
     return keyLine(text.lines[*line])->value.toString();
 }
 
-QStringList IniSections(const IniText& text) {
-    QStringList names;
-    for (const QString& line : text.lines) {
-        const auto name = sectionName(line);
-        if (name && !name->isEmpty() && !names.contains(*name, Qt::CaseInsensitive))
-            names.append(name->toString());
+namespace {
+
+// Names in the order they first appear, each once whatever its case; a set keeps a long file's
+// listing linear.
+class DistinctNames {
+public:
+    void add(QStringView name) {
+        if (name.isEmpty())
+            return;
+        const QString folded = name.toString().toCaseFolded();
+        if (seen_.contains(folded))
+            return;
+        seen_.insert(folded);
+        names_.append(name.toString());
     }
-    return names;
+    QStringList names() const { return names_; }
+
+private:
+    QSet<QString> seen_;
+    QStringList names_;
+};
+
+} // namespace
+
+QStringList IniSections(const IniText& text) {
+    DistinctNames names;
+    for (const QString& line : text.lines) {
+        if (const auto name = sectionName(line))
+            names.add(*name);
+    }
+    return names.names();
 }
 
 QStringList IniSectionKeys(const IniText& text, const QString& section) {
-    QStringList keys;
+    DistinctNames keys;
     const auto range = findSection(text, section);
     if (!range)
-        return keys;
+        return {};
     for (qsizetype i = range->header + 1; i < range->end; ++i) {
-        const auto entry = keyLine(text.lines[i]);
-        if (entry && !entry->key.isEmpty() && !keys.contains(entry->key, Qt::CaseInsensitive))
-            keys.append(entry->key.toString());
+        if (const auto entry = keyLine(text.lines[i]))
+            keys.add(entry->key);
     }
-    return keys;
+    return keys.names();
 }
 
 bool SetIniValue(IniText& text, const QString& section, const QString& key, const QString& value) {
