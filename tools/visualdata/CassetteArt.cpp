@@ -27,7 +27,7 @@ struct CassetteStyle {
     QColor lines;
     QString brand;
     QString model;
-    QString spec;
+    QString tapeType;
     QString minutes;
     QColor hub;
     RgbColor tape;
@@ -51,7 +51,7 @@ std::array<CassetteStyle, 3> Styles() {
          .lines = QColor(120, 170, 140),
          .brand = QStringLiteral("PONY"),
          .model = QStringLiteral("N60"),
-         .spec = QStringLiteral("NORMAL POSITION  ·  TYPE I  ·  IEC I"),
+         .tapeType = QStringLiteral("NORMAL POSITION  ·  TYPE I  ·  IEC I"),
          .minutes = QStringLiteral("60"),
          .hub = QColor(238, 236, 230),
          .tape = {74, 46, 30},
@@ -72,7 +72,7 @@ std::array<CassetteStyle, 3> Styles() {
          .lines = QColor(150, 160, 180),
          .brand = QStringLiteral("REELHOUSE"),
          .model = QStringLiteral("FE C90"),
-         .spec = QStringLiteral("FERRIC  ·  NORMAL BIAS 120µs EQ"),
+         .tapeType = QStringLiteral("FERRIC  ·  NORMAL BIAS 120µs EQ"),
          .minutes = QStringLiteral("90"),
          .hub = QColor(250, 250, 250),
          .tape = {96, 60, 38},
@@ -93,7 +93,7 @@ std::array<CassetteStyle, 3> Styles() {
          .lines = QColor(90, 90, 96),
          .brand = QStringLiteral("CHROMA"),
          .model = QStringLiteral("CrO2 60"),
-         .spec = QStringLiteral("HIGH POSITION  ·  TYPE II  ·  70µs EQ"),
+         .tapeType = QStringLiteral("HIGH POSITION  ·  TYPE II  ·  70µs EQ"),
          .minutes = QStringLiteral("60"),
          .hub = QColor(206, 208, 212),
          .tape = {34, 32, 36},
@@ -236,7 +236,7 @@ void Label(QPainter& p, const CassetteStyle& s) {
     p.setPen(Qt::NoPen);
     p.setBrush(s.band);
     p.drawPath(lowerPath.simplified());
-    CentredText(p, lower, s.spec, s.bandText, LabelFont(10, true, 1.2));
+    CentredText(p, lower, s.tapeType, s.bandText, LabelFont(10, true, 1.2));
     CentredText(p, QRectF(348, 100, 62, 34), s.minutes, s.band, LabelFont(28, true));
     CentredText(p, QRectF(348, 132, 62, 16), QStringLiteral("MIN"), s.band, LabelFont(10, true, 2));
     CentredText(p, QRectF(30, 100, 62, 48), QStringLiteral("◆"), s.band, LabelFont(26, true));
