@@ -67,7 +67,8 @@ TEST_F(PathsTest, DisplayPathIsNativeWhenItStoresBackUnchanged) {
         const QString shown = DisplayPath(stored);
         EXPECT_EQ(shown, QString::fromUtf8(expected)) << storedText;
         // What is shown stores back as it was stored, for every absolute path shown natively.
-        if (shown != stored)
+        if (shown != stored) {
             EXPECT_EQ(StoredPath(shown), stored) << storedText;
+        }
     }
 }
