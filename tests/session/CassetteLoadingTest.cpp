@@ -28,13 +28,6 @@ protected:
     }
 };
 
-IndexItem Item(MediaTime time, const QString& artist) {
-    IndexItem item;
-    item.time = time;
-    item.artist = artist;
-    return item;
-}
-
 TEST_F(CassetteLoadingTest, PlainReferenceLoadsSideAFirstFileAtBeginning) {
     folder.writeCommands("a0.wav", {3, 15, {{CommandFunction::Volume, Seconds(0.5), -900}}});
     folder.writeIndex("a0.wav", {Item(Seconds(0.2), "x"), Item(Seconds(1.0), "y")});

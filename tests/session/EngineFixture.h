@@ -102,6 +102,13 @@ public:
     CassetteRecord cassette;
 };
 
+inline IndexItem Item(MediaTime time, const QString& artist) {
+    IndexItem item;
+    item.time = time;
+    item.artist = artist;
+    return item;
+}
+
 // One program's session on recording views, with its parts at hand.
 struct Engine {
     explicit Engine(WorkPhase phase = WorkPhase::PitchAdjust) {

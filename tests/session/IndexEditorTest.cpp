@@ -7,7 +7,8 @@
 namespace reelhouse::testing {
 namespace {
 
-IndexItem Item(MediaTime time, const QString& artist, const QStringList& links = {}) {
+// An item with every field filled.
+IndexItem FilledItem(MediaTime time, const QString& artist, const QStringList& links = {}) {
     IndexItem item;
     item.time = time;
     item.artist = artist;
@@ -34,8 +35,9 @@ protected:
         EngineTest::SetUp();
         setSink("fakesink");
         folder.writeCassette({{"a0.wav", 10.0}, {"a1.wav", 2.0}}, {});
-        folder.writeIndex("a0.wav", {Item(Seconds(2), "two", {"Z:\\x\\l1.txt", "rel\\l2.txt"}),
-                                     Item(Seconds(5), "five"), Item(Seconds(8), "eight")});
+        folder.writeIndex("a0.wav",
+                          {FilledItem(Seconds(2), "two", {"Z:\\x\\l1.txt", "rel\\l2.txt"}),
+                           FilledItem(Seconds(5), "five"), FilledItem(Seconds(8), "eight")});
     }
     // A fresh program on the cassette; the one before ends first (it holds the index file).
     Engine& loaded(WorkPhase phase = WorkPhase::IndexCreation) {

@@ -12,13 +12,6 @@
 namespace reelhouse::testing {
 namespace {
 
-IndexItem Item(MediaTime time, const QString& artist) {
-    IndexItem item;
-    item.time = time;
-    item.artist = artist;
-    return item;
-}
-
 class IndexReadAheadTest : public ::testing::Test {
 public:
     QString path(const QString& name = QStringLiteral("next.index")) const {

@@ -271,10 +271,7 @@ TEST_F(TransportTest, AdvancesToTheNextFileAndKeepsPlaying) {
 TEST_F(TransportTest, AnErrorWhilePlayingStopsKeepsTheWorkAndTellsOnce) {
     writeTwoFileSide();
     Engine& e = loaded(WorkPhase::IndexCreation);
-    IndexItem item;
-    item.time = Seconds(0.5);
-    item.artist = QStringLiteral("kept");
-    e.state.index.append(item);
+    e.state.index.append(Item(Seconds(0.5), "kept"));
     e.state.indexModified = true;
     e.transport.Play();
     ASSERT_EQ(e.transportState(), TransportState::Playing);
