@@ -1,6 +1,9 @@
 #include "ProgramStart.h"
 
+#include "app/CReelhouseApp.h"
+#include "app/CommandLine.h"
 #include "app/ProgramIcon.h"
+#include "app/TerminationSignals.h"
 #include "audio/GstSupport.h"
 #include "platform/widgets/WidgetSeams.h"
 
@@ -58,6 +61,23 @@ ProgramStart::~ProgramStart() {
     fonts_.join();
     gstreamer_.join();
     application_.reset();
+}
+
+int RunProgram(int& argc, char** argv, const std::function<bool(CReelhouseApp&)>& started) {
+    BlockTerminationSignals();
+    ProgramStart start(argc, argv);
+    CReelhouseApp app;
+    TerminationSignals terminationSignals;
+    QObject::connect(&terminationSignals, &TerminationSignals::closeRequested, &app,
+                     &CReelhouseApp::RequestClose);
+    QObject::connect(&app, &CReelhouseApp::closed, &start.application(), &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+    if (!app.Start(CommandLineText(QCoreApplication::arguments())))
+        return 1;
+    app.MarkStarted();
+    if (started && !started(app))
+        return 3;
+    return QApplication::exec();
 }
 
 } // namespace reelhouse

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QTranslator>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -31,5 +32,13 @@ private:
     QTranslator qtTexts_;
     std::thread fonts_;
 };
+
+class CReelhouseApp;
+
+// The whole program as main() runs it: start-up, the application object on the command line,
+// the termination signals closing it like the close box, and the event loop. `started`, when
+// given, runs once the program has started; returning false ends it with exit code 3.
+int RunProgram(int& argc, char** argv,
+               const std::function<bool(CReelhouseApp&)>& started = nullptr);
 
 } // namespace reelhouse

@@ -6,6 +6,7 @@
 #include "app/CommandLine.h"
 #include "app/Settings.h"
 #include "app/TerminationSignals.h"
+#include "cassette/CassetteFiles.h"
 #include "cassette/CassetteReference.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
@@ -71,6 +72,7 @@ private slots:
     void terminationSignalClosesLikeTheCloseBox_data();
     void terminationSignalClosesLikeTheCloseBox();
     void terminationSignalAnswersAWaitingMessage();
+    void terminationSignalSavesAnUnsavedIndexItem();
     void demoCollectionOpens();
 };
 
@@ -425,6 +427,39 @@ void StartupTest::terminationSignalAnswersAWaitingMessage() {
     QVERIFY(program.waitForFinished(TerminationSignals::kCloseBoundSeconds * 1000));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
+}
+
+// In the index-creation phase an item written into the list lives only in memory until the
+// close saves the index file; the signal's close saves it, with the place to reopen.
+void StartupTest::terminationSignalSavesAnUnsavedIndexItem() {
+    UiEnvironment env(WorkPhase::IndexCreation);
+    const DemoCassette& demo = env.demo();
+    const QString artist = QStringLiteral("終了前の項目");
+    QProcess program;
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("UNSAVED_ITEM_ARTIST"), artist);
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(UNSAVED_ITEM_INSTANCE), {demo.path});
+    QVERIFY(program.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(program.canReadLine(), 30000);
+    QCOMPARE(program.readLine().trimmed(), QByteArray("ready"));
+    QCOMPARE(ReadBytes(demo.indexFile("a1.wav")), QByteArray()); // held open, still empty
+    QVERIFY(IniFile(env.settingsFile()).readString("reproduction", "command").isEmpty());
+
+    QCOMPARE(::kill(pid_t(program.processId()), SIGTERM), 0);
+    QVERIFY(program.waitForFinished(TerminationSignals::kCloseBoundSeconds * 1000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    QFile index(demo.indexFile("a1.wav"));
+    QVERIFY(index.open(QIODevice::ReadOnly));
+    QList<IndexItem> items;
+    QVERIFY(ReadIndexItems(index, items));
+    QCOMPARE(items.size(), 1);
+    QCOMPARE(items[0].artist, artist);
+    QCOMPARE(items[0].time, 5 * kSecond); // after the first skip forward
+    const QString reopen = IniFile(env.settingsFile()).readString("reproduction", "command");
+    QVERIFY(reopen.startsWith(demo.stored));
 }
 
 // The collection scripts/run opens: made by the demo generator, opened without a message.
