@@ -1,6 +1,7 @@
 // reelhouse-cli: the data layer without windows, for users' scripts and black-box tests.
 // Output is JSON on stdout; any failure prints one line to stderr and exits with 1.
 #include "JsonWriter.h"
+#include "MarkerCommands.h"
 #include "RackDump.h"
 #include "SearchCommand.h"
 #include "app/DataFolder.h"
@@ -43,7 +44,7 @@ const char kUsage[] =
     "minirack list index.miniracks.\n";
 
 QByteArray Usage() {
-    return QByteArray(kUsage) + "\n" + kSearchUsage;
+    return QByteArray(kUsage) + kMarkerUsage + "\n" + kSearchUsage;
 }
 
 int Fail(const QString& message) {
@@ -297,8 +298,16 @@ int Run(const QStringList& arguments) {
         return 0;
     }
     const std::map<QString, Command> commands = {
-        {"dump", {1, Dump}},       {"rewrite", {2, Rewrite}},   {"ref", {1, Reference}},
-        {"resolve", {1, Resolve}}, {"relative", {1, Relative}}, {"search", {-1, Search}},
+        {"dump", {1, Dump}},
+        {"rewrite", {2, Rewrite}},
+        {"ref", {1, Reference}},
+        {"resolve", {1, Resolve}},
+        {"relative", {1, Relative}},
+        {"search", {-1, Search}},
+        {"export-cue", {1, ExportCueCommand}},
+        {"export-labels", {1, ExportLabelsCommand}},
+        {"import-cue", {2, ImportCueCommand}},
+        {"import-labels", {2, ImportLabelsCommand}},
     };
     const auto command = commands.find(name);
     if (command == commands.end())

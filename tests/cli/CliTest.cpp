@@ -539,3 +539,74 @@ TEST_F(CliSearchTest, BadOptionsFailWithOneLine) {
           QStringList{"--sort", "SIDE,LENGTH"}, QStringList{"--string"}, QStringList{"--and"}})
         ExpectFailure(QStringList{"search"} + options);
 }
+
+// --- Index markers in and out of CUE sheets and Audacity labels --------------------------
+
+TEST_F(CliTest, ExportsAnIndexAsACueSheetForItsAudioFile) {
+    ASSERT_TRUE(WriteBytes(workDir.filePath("b 1.flac"), "x"));
+    const QString index = WriteFile("t.1.b 1.index", SomeItems(), WriteIndexItems);
+    const CliRun run = Cli({"export-cue", index});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(run.out), "FILE \"b 1.flac\" WAVE\r\n"
+                                          "  TRACK 01 AUDIO\r\n"
+                                          "    TITLE \"クリスマス・イブ\"\r\n"
+                                          "    PERFORMER \"山下達郎\"\r\n"
+                                          "    REM NOTE \"tab\there\"\r\n"
+                                          "    INDEX 01 01:15:30\r\n"
+                                          "  TRACK 02 AUDIO\r\n"
+                                          "    TITLE \"\"\r\n"
+                                          "    PERFORMER \"\"\r\n"
+                                          "    INDEX 01 60:00:00\r\n");
+    const CliRun labels = Cli({"export-labels", index});
+    EXPECT_EQ(
+        QString::fromUtf8(labels.out),
+        "75.400000\t3600.000000\t山下達郎 / クリスマス・イブ\n3600.000000\t3600.000000\t / \n");
+}
+
+TEST_F(CliTest, ImportsMarkersKeepingItemsAtTheSameTime) {
+    const QString index = WriteFile("t.a1.index", SomeItems(), WriteIndexItems);
+    ASSERT_TRUE(WriteBytes(workDir.filePath("l.txt"),
+                           "75.4\t80\tnew / kept out\n10\t12\tNew Artist / New Title\n"));
+    EXPECT_EQ(Json(Cli({"import-labels", workDir.filePath("l.txt"), index})),
+              R"({"added":1,"skipped":1,"items":3})");
+    QList<IndexItem> expected = SomeItems();
+    IndexItem added;
+    added.time = 100'000'000;
+    added.artist = "New Artist";
+    added.title = "New Title";
+    added.channels = 2;
+    added.state = 7;
+    expected.insert(0, added);
+    EXPECT_EQ(ReadBytes(index), WriteToMemory(expected, WriteIndexItems).value());
+
+    // Its own CUE sheet back into the index adds nothing.
+    ASSERT_TRUE(WriteBytes(workDir.filePath("t.cue"), Cli({"export-cue", index}).out));
+    EXPECT_EQ(Json(Cli({"import-cue", workDir.filePath("t.cue"), index})),
+              R"({"added":0,"skipped":3,"items":3})");
+    EXPECT_EQ(ReadBytes(index), WriteToMemory(expected, WriteIndexItems).value());
+}
+
+TEST_F(CliTest, ImportWritesNothingOnABadLineOrAFileEditedElsewhere) {
+    const QString index = WriteFile("t.a1.index", SomeItems(), WriteIndexItems);
+    const QByteArray before = ReadBytes(index);
+    ASSERT_TRUE(WriteBytes(workDir.filePath("bad.cue"),
+                           "FILE \"a.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+                           "  TRACK 02 AUDIO\n    INDEX 01 1:2\n"));
+    CliRun run = Cli({"import-cue", workDir.filePath("bad.cue"), index});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(QString::fromUtf8(run.err),
+              "reelhouse-cli: 読めない行があるので、何も取り込みませんでした．; 5行目: INDEX "
+              "が読めません; 4行目: TRACK に INDEX 01 がありません\n");
+    EXPECT_EQ(ReadBytes(index), before);
+
+    ASSERT_TRUE(WriteBytes(workDir.filePath("good.txt"), "1\t2\tA / B\n"));
+    LockedFile editor;
+    ASSERT_TRUE(editor.open(index, OpenMode::EditKeep));
+    run = Cli({"import-labels", workDir.filePath("good.txt"), index});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains("cannot be opened for editing")) << run.err.toStdString();
+    EXPECT_EQ(ReadBytes(index), before);
+    editor.close();
+    EXPECT_EQ(Json(Cli({"import-labels", workDir.filePath("good.txt"), index})),
+              R"({"added":1,"skipped":0,"items":3})");
+}
