@@ -268,14 +268,14 @@ MarkerMerge MergeMarkers(const QList<IndexItem>& items, const QList<Marker>& mar
             ++merge.skipped;
             continue;
         }
-        IndexItem item;
-        item.time = marker.time;
-        item.artist = marker.artist;
-        item.title = marker.title;
-        item.note = marker.note;
-        item.channels = kBlankChannels;
-        item.state = kBlankState;
-        merge.items.insert(InsertionRow(merge.items, item.time), item);
+        merge.items.insert(InsertionRow(merge.items, marker.time),
+                           IndexItem{.time = marker.time,
+                                     .artist = marker.artist,
+                                     .title = marker.title,
+                                     .channels = kBlankChannels,
+                                     .state = kBlankState,
+                                     .note = marker.note,
+                                     .links = {}});
         ++merge.added;
     }
     return merge;

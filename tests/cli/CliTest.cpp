@@ -570,13 +570,13 @@ TEST_F(CliTest, ImportsMarkersKeepingItemsAtTheSameTime) {
     EXPECT_EQ(Json(Cli({"import-labels", workDir.filePath("l.txt"), index})),
               R"({"added":1,"skipped":1,"items":3})");
     QList<IndexItem> expected = SomeItems();
-    IndexItem added;
-    added.time = 100'000'000;
-    added.artist = "New Artist";
-    added.title = "New Title";
-    added.channels = 2;
-    added.state = 7;
-    expected.insert(0, added);
+    expected.insert(0, IndexItem{.time = 100'000'000,
+                                 .artist = "New Artist",
+                                 .title = "New Title",
+                                 .channels = 2, // blank
+                                 .state = 7,    // blank
+                                 .note = {},
+                                 .links = {}});
     EXPECT_EQ(ReadBytes(index), WriteToMemory(expected, WriteIndexItems).value());
 
     // Its own CUE sheet back into the index adds nothing.
