@@ -144,10 +144,21 @@ void CMainFrame::createFileMenu() {
     m.summary = action(*info, QStringLiteral("概要"), &CMainFrame::ShowAudioFileSummary);
     m.filters = action(*info, QStringLiteral("DirectShow filters"), &CMainFrame::ShowGraphFilters);
     file.addSeparator();
+    for (int i = 0; i < int(kMarkerExports.size()); ++i)
+        m.markerExports[i] = action(file, kMarkerExports[i].first);
+    for (int i = 0; i < int(kMarkerImports.size()); ++i)
+        m.markerImports[i] = action(file, kMarkerImports[i].first);
+    file.addSeparator();
     m.exit = action(file, QStringLiteral("アプリケーションの終了(&X)"), &CMainFrame::requestClose);
 }
 
 void CMainFrame::connectMenusToView() {
+    for (int i = 0; i < int(kMarkerExports.size()); ++i)
+        connect(menus_.markerExports[i], &QAction::triggered, view_,
+                [this, format = kMarkerExports[i].second] { view_->ExportMarkers(format); });
+    for (int i = 0; i < int(kMarkerImports.size()); ++i)
+        connect(menus_.markerImports[i], &QAction::triggered, view_,
+                [this, format = kMarkerImports[i].second] { view_->ImportMarkers(format); });
     connect(menus_.commonPath, &QAction::triggered, view_, &CMainFrameView::ChooseCommonPath);
     connect(menus_.commonPathExtensions, &QAction::triggered, view_,
             &CMainFrameView::EditCommonPathExtensions);
@@ -270,6 +281,13 @@ void CMainFrame::UpdateMenus() {
     m.soundCorrection->setEnabled(kSoundCorrectionAvailable);
     m.search->setEnabled(kSearchAvailable);
     m.errorCheck->setEnabled(kErrorCheckAvailable);
+    const bool markersShown =
+        state.cassetteLoaded() && !state.currentAudioPath().isEmpty() &&
+        (phase == WorkPhase::PlaybackTest || phase == WorkPhase::IndexCreation);
+    for (QAction* entry : m.markerExports)
+        entry->setEnabled(markersShown);
+    for (QAction* entry : m.markerImports)
+        entry->setEnabled(app_.session().indexEditor().canImportMarkers());
 
     for (int i = 0; i < 4; ++i)
         m.volumes[i]->setChecked(state.settings.resetVolume == kResetVolumes[i]);

@@ -33,6 +33,8 @@ struct MainFrameMenus {
     QAction* dubbing;
     QAction* summary;
     QAction* filters;
+    std::array<QAction*, 2> markerExports; // CUE sheet, Audacity labels
+    std::array<QAction*, 2> markerImports;
     QAction* exit;
 
     QMenu* defaults;

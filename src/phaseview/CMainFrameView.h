@@ -5,6 +5,7 @@
 #pragma once
 
 #include "cassette/Records.h"
+#include "phaseview/MarkerTransfer.h"
 #include "phaseview/PhaseViewControls.h"
 #include "platform/IniFile.h"
 #include "session/CassetteSession.h"
@@ -67,6 +68,9 @@ public:
     void GoToIndexItem();
     void RetimeIndexItem();
     void DeleteIndexItem();
+    // The current audio file's index to and from CUE sheets and Audacity labels.
+    void ExportMarkers(MarkerFormat format);
+    void ImportMarkers(MarkerFormat format);
     void UpdateEditorEnabling();
     void ClearIndexEditor();
     void FillIndexEditor(const IndexItem& item);
@@ -152,6 +156,7 @@ private:
     void onLinkDoubleClicked();
     void onAudioFileChosen(int row);
 
+    void addMarkerItems(QMenu& menu);
     bool engineReady() const { return state_ && transport_ && editor_; }
     bool graphReadable() const;
     int selectedIndexRow() const;

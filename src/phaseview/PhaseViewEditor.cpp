@@ -170,6 +170,16 @@ void CMainFrameView::DeleteIndexItem() {
         editor_->DeleteIndexItem(selectedIndexRow());
 }
 
+void CMainFrameView::ExportMarkers(MarkerFormat format) {
+    if (engineReady())
+        ExportIndexMarkers(*state_, format);
+}
+
+void CMainFrameView::ImportMarkers(MarkerFormat format) {
+    if (engineReady())
+        ImportIndexMarkers(*editor_, *state_, format);
+}
+
 void CMainFrameView::onIndexRowSelected() {
     if (engineReady())
         editor_->OnIndexRowSelected(selectedIndexRow());
@@ -212,6 +222,7 @@ QMenu* CMainFrameView::CreateIndexPopup() {
         menu->setObjectName(QStringLiteral("locator2"));
         connect(addItem(*menu, QStringLiteral("この項目のタイムへ移動")), &QAction::triggered, this,
                 &CMainFrameView::GoToIndexItem);
+        addMarkerItems(*menu);
         return menu;
     }
     menu->setObjectName(QStringLiteral("locator"));
@@ -223,7 +234,22 @@ QMenu* CMainFrameView::CreateIndexPopup() {
             this, &CMainFrameView::RetimeIndexItem);
     connect(addItem(*menu, QStringLiteral("この項目を削除")), &QAction::triggered, this,
             &CMainFrameView::DeleteIndexItem);
+    addMarkerItems(*menu);
     return menu;
+}
+
+// Below a separator: the index to other tools' marker files, and in the index-creation phase
+// from them.
+void CMainFrameView::addMarkerItems(QMenu& menu) {
+    menu.addSeparator();
+    for (const auto& [text, format] : kMarkerExports)
+        connect(addItem(menu, text), &QAction::triggered, this,
+                [this, format = format] { ExportMarkers(format); });
+    if (shownPhase_ != WorkPhase::IndexCreation)
+        return;
+    for (const auto& [text, format] : kMarkerImports)
+        connect(addItem(menu, text, !editor_ || !editor_->editing()), &QAction::triggered, this,
+                [this, format = format] { ImportMarkers(format); });
 }
 
 // Following and creating links come with link editing; their items are shown disabled.

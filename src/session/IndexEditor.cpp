@@ -111,6 +111,18 @@ void IndexEditor::clearEditor() {
     UpdateEditorEnabling();
 }
 
+MarkerMerge IndexEditor::ImportMarkers(const QList<Marker>& markers) {
+    if (!canImportMarkers())
+        return {state_.index, 0, 0};
+    MarkerMerge merge = MergeMarkers(state_.index, markers);
+    if (merge.added > 0) {
+        state_.index = merge.items;
+        state_.indexModified = true;
+        list_.resetIndexRows();
+    }
+    return merge;
+}
+
 int IndexEditor::insertInOrder(const IndexItem& item) {
     const int row = int(InsertionRow(state_.index, item.time));
     state_.index.insert(row, item);

@@ -9,6 +9,7 @@
 // do nothing without a graph whose state can be read; CANCEL, WRITE and delete work without.
 #pragma once
 
+#include "cassette/MarkerInterchange.h"
 #include "session/CassetteLoading.h"
 #include "session/SessionViews.h"
 
@@ -46,6 +47,12 @@ public:
     void DeleteIndexItem(int row);
     // A row selected in the index list: shown read-only in the playback-test phase.
     void OnIndexRowSelected(int row);
+
+    // Markers of another tool (a CUE sheet, labels) as new items at the times no item has, in
+    // the index-creation phase with no item being edited; the list is saved as any edit is.
+    // Nothing changes when the editor is not idle there.
+    MarkerMerge ImportMarkers(const QList<Marker>& markers);
+    bool canImportMarkers() const { return indexing() && !editing() && state_.cassetteLoaded(); }
 
     // The phase whose controls are shown: a new phase starts with a clear editor (its links
     // list differs between the phases) unless an item is being edited.

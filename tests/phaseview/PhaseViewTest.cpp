@@ -5,6 +5,7 @@
 #include "UiTestKit.h"
 #include "app/Settings.h"
 #include "cassette/CassetteReference.h"
+#include "cassette/MarkerInterchange.h"
 #include "phaseview/CCommandPathExDlg.h"
 #include "phaseview/PhaseViewLayout.h"
 #include "platform/IniFile.h"
@@ -131,6 +132,10 @@ private slots:
     void shiftRewritesLinksOfLoadedIndex();
     void commonPathExtensionDialog();
     void documentButtonsOpenTheirFiles();
+    void indexExportsAsCueSheetAndLabelsFromTheFileMenu();
+    void labelsImportIntoTheIndexKeepingItemsAtTheirTimes();
+    void badMarkerFilesImportNothing();
+    void markerEntriesFollowThePhase();
 };
 
 void PhaseViewTest::controlsCarryTheirCaptions() {
@@ -789,8 +794,11 @@ void PhaseViewTest::popupsFollowPhaseAndRow() {
     PhaseViewControls& c = run.controls();
     std::unique_ptr<QMenu> menu(run.view().CreateIndexPopup());
     QCOMPARE(menu->objectName(), QStringLiteral("locator"));
+    // The marker entries follow the editor's own below a separator.
     QCOMPARE(Texts(*menu), (QStringList{"この項目のTIMEへ移動", "この項目を編集",
-                                        "この項目のTIMEを現在TIMEに変更", "この項目を削除"}));
+                                        "この項目のTIMEを現在TIMEに変更", "この項目を削除", "",
+                                        kMarkerExports[0].first, kMarkerExports[1].first,
+                                        kMarkerImports[0].first, kMarkerImports[1].first}));
     c.indexList->selectRow(0);
     Pick(run.view().CreateIndexPopup(), QStringLiteral("この項目を編集"));
     c.linksList->selectRow(0);
@@ -809,7 +817,8 @@ void PhaseViewTest::popupsFollowPhaseAndRow() {
     run.frame().SwitchWorkPhase(WorkPhase::PlaybackTest);
     menu.reset(run.view().CreateIndexPopup());
     QCOMPARE(menu->objectName(), QStringLiteral("locator2"));
-    QCOMPARE(Texts(*menu), QStringList{"この項目のタイムへ移動"});
+    QCOMPARE(Texts(*menu), (QStringList{"この項目のタイムへ移動", "", kMarkerExports[0].first,
+                                        kMarkerExports[1].first}));
     c.indexList->selectRow(0);
     c.linksList->selectRow(0);
     menu.reset(run.view().CreateLinkPopup());
@@ -1090,6 +1099,130 @@ void PhaseViewTest::documentButtonsOpenTheirFiles() {
     QCOMPARE(env.shell.opened,
              (QStringList{demo.folder + "/cover.jpg", env.work() + "/cassettes/PONY N60 GREEN.png",
                           "/docs/notes.pdf"}));
+}
+
+// --- Index markers to and from other audio tools ---------------------------------------------
+
+void PhaseViewTest::indexExportsAsCueSheetAndLabelsFromTheFileMenu() {
+    UiEnvironment env(WorkPhase::PlaybackTest);
+    const DemoCassette& demo = env.demo();
+    const QList<IndexItem> items{Item(2 * kSecond, "A1", "T1", 0, 0, "n"),
+                                 Item(6 * kSecond, "A2", "T2")};
+    QVERIFY(WriteBytes(demo.indexFile("a1.wav"), IndexFileBytes(items)));
+    RunningApp run(demo.path);
+    run.frame().UpdateMenus();
+    const MainFrameMenus& m = run.frame().menus();
+    QVERIFY(m.markerExports[0]->isEnabled());
+    QVERIFY(!m.markerImports[0]->isEnabled());
+
+    const QString cue = env.work() + "/a1.cue";
+    env.dialogs.paths.push_back(cue);
+    m.markerExports[0]->trigger();
+    QCOMPARE(env.dialogs.titles.last(), QStringLiteral("CUEシートに書き出す"));
+    QCOMPARE(env.dialogs.folders.last(), demo.folder + "/a1.cue");
+    QCOMPARE(ReadBytes(cue), *CueSheetBytes(items, "a1.wav"));
+
+    // The last label ends at the end of the 12-second file.
+    const QString labels = env.work() + "/a1.txt";
+    env.dialogs.paths.push_back(labels);
+    m.markerExports[1]->trigger();
+    QCOMPARE(QString::fromUtf8(ReadBytes(labels)),
+             QStringLiteral("2.000000\t6.000000\tA1 / T1\n6.000000\t12.000000\tA2 / T2\n"));
+    QVERIFY(env.messages.shown.empty());
+}
+
+void PhaseViewTest::labelsImportIntoTheIndexKeepingItemsAtTheirTimes() {
+    UiEnvironment env(WorkPhase::IndexCreation);
+    const DemoCassette& demo = env.demo();
+    const QList<IndexItem> items{Item(5 * kSecond, "A", "T", 1, 2)};
+    QVERIFY(WriteBytes(demo.indexFile("a1.wav"), IndexFileBytes(items)));
+    const QString labels = env.work() + "/in.txt";
+    QVERIFY(WriteBytes(labels, "5.0\t6\tX / kept out\n7.5\t8\tNew / Song\n"));
+    {
+        RunningApp run(demo.path);
+        PhaseViewControls& c = run.controls();
+        run.frame().UpdateMenus();
+        QVERIFY(run.frame().menus().markerImports[1]->isEnabled());
+        env.dialogs.paths.push_back(labels);
+        env.messages.answerNext(MessageAnswer::Yes);
+        run.frame().menus().markerImports[1]->trigger();
+        QCOMPARE(env.dialogs.titles.last(), QStringLiteral("Audacityラベルから取り込む"));
+        QCOMPARE(env.messages.shown.size(), size_t(2));
+        QCOMPARE(env.messages.shown[0].text,
+                 QStringLiteral("取り込む印のうち1件は、すでにインデックス項目があるTIMEにあります"
+                                "．それらの項目はそのまま残し、その印は取り込みません．処理を続"
+                                "けますか？"));
+        QCOMPARE(env.messages.shown[0].buttons, MessageButtons::YesNo);
+        QCOMPARE(env.messages.shown[1].text, QStringLiteral("1件の項目を取り込みました．"));
+        QCOMPARE(RowCount(*c.indexList), 2);
+        QCOMPARE(RowTexts(*c.indexList, 1).mid(0, 3), (QStringList{"0:00:07.5", "New", "Song"}));
+        QVERIFY(run.state().indexModified);
+        QVERIFY(run.close());
+    }
+    QCOMPARE(ReadBytes(demo.indexFile("a1.wav")),
+             IndexFileBytes({items[0], Item(75 * kSecond / 10, "New", "Song", 2, 7)}));
+}
+
+void PhaseViewTest::badMarkerFilesImportNothing() {
+    UiEnvironment env(WorkPhase::IndexCreation);
+    const DemoCassette& demo = env.demo();
+    const QList<IndexItem> items{Item(5 * kSecond, "A", "T")};
+    QVERIFY(WriteBytes(demo.indexFile("a1.wav"), IndexFileBytes(items)));
+    const QString cue = env.work() + "/bad.cue";
+    QVERIFY(WriteBytes(cue, "FILE \"a1.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:05:00\n"
+                            "  TRACK 02 AUDIO\n    INDEX 01 00:09:80\n"));
+    RunningApp run(demo.path);
+    run.frame().UpdateMenus();
+    env.dialogs.paths.push_back(cue);
+    run.frame().menus().markerImports[0]->trigger();
+    QCOMPARE(env.messages.shown.size(), size_t(1));
+    QCOMPARE(env.messages.shown[0].text,
+             QStringLiteral("読めない行があるので、何も取り込みませんでした．\n"
+                            "5行目: INDEX が読めません\n4行目: TRACK に INDEX 01 がありません"));
+    QCOMPARE(env.messages.shown[0].icon, MessageIcon::Warning);
+    QCOMPARE(RowCount(*run.controls().indexList), 1);
+    QVERIFY(!run.state().indexModified);
+
+    // Declining the question on a marker at an item's time imports nothing either.
+    QVERIFY(WriteBytes(cue, "FILE \"a1.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:05:00\n"
+                            "  TRACK 02 AUDIO\n    INDEX 01 00:09:00\n"));
+    env.dialogs.paths.push_back(cue);
+    env.messages.answerNext(MessageAnswer::No);
+    run.frame().menus().markerImports[0]->trigger();
+    QCOMPARE(env.messages.shown.size(), size_t(2));
+    QCOMPARE(RowCount(*run.controls().indexList), 1);
+    QVERIFY(!run.state().indexModified);
+}
+
+void PhaseViewTest::markerEntriesFollowThePhase() {
+    UiEnvironment env(WorkPhase::IndexCreation);
+    const DemoCassette& demo = env.demo();
+    QVERIFY(WriteBytes(demo.indexFile("a1.wav"), IndexFileBytes({Item(5 * kSecond, "A", "T")})));
+    RunningApp run(demo.path);
+    PhaseViewControls& c = run.controls();
+    c.indexList->selectRow(0);
+    QMenu* popup = run.view().CreateIndexPopup();
+    for (const auto& [text, format] : kMarkerExports)
+        QVERIFY(Item(*popup, text) && Item(*popup, text)->isEnabled());
+    for (const auto& [text, format] : kMarkerImports)
+        QVERIFY(Item(*popup, text) && Item(*popup, text)->isEnabled());
+    delete popup;
+
+    // While an item is edited nothing can be imported.
+    QTest::mouseClick(c.newLocator, Qt::LeftButton);
+    popup = run.view().CreateIndexPopup();
+    QVERIFY(!Item(*popup, kMarkerImports[0].first)->isEnabled());
+    delete popup;
+    run.frame().UpdateMenus();
+    QVERIFY(!run.frame().menus().markerImports[0]->isEnabled());
+    QTest::mouseClick(c.cancelLocator, Qt::LeftButton);
+
+    run.frame().SwitchWorkPhase(WorkPhase::PlaybackTest);
+    c.indexList->selectRow(0);
+    popup = run.view().CreateIndexPopup();
+    QVERIFY(Item(*popup, kMarkerExports[1].first));
+    QVERIFY(!Item(*popup, kMarkerImports[1].first));
+    delete popup;
 }
 
 QTEST_MAIN(PhaseViewTest)
