@@ -33,6 +33,11 @@ QString OlderSettingsFilePath() {
 
 void PrepareDataFolder() {
     const QString folder = DataFolderPath();
+    // The folder is made one level deep. Only the desktop's configuration folder, used when
+    // AppData is not set, is made whole first: a new account may not have ~/.config yet, and
+    // without it no setting would ever be kept.
+    if (qEnvironmentVariable("AppData").isEmpty())
+        QDir().mkpath(AppDataFolder());
     if (!QFileInfo(folder).isDir())
         QDir().mkdir(folder);
     const QString older = OlderSettingsFilePath();

@@ -2,6 +2,7 @@
 
 #include "app/CReelhouseApp.h"
 #include "app/CommandLine.h"
+#include "app/ProgramFolders.h"
 #include "app/ProgramIcon.h"
 #include "app/TerminationSignals.h"
 #include "audio/GstSupport.h"
@@ -34,10 +35,17 @@ void FillFontDatabase() {
     QFontDatabase::families();
 }
 
+// The plugin path is set before the thread starts: the environment is not for threads to change
+// while others read it.
+std::thread StartGStreamer() {
+    AddProgramPluginFolder();
+    return std::thread(BringUpGStreamer);
+}
+
 } // namespace
 
 ProgramStart::ProgramStart(int& argc, char** argv)
-    : gstreamer_(BringUpGStreamer), application_(std::make_unique<QApplication>(argc, argv)),
+    : gstreamer_(StartGStreamer()), application_(std::make_unique<QApplication>(argc, argv)),
       fonts_(FillFontDatabase) {
     // No display name: Qt would append it to every window's caption, and the captions are the
     // program's own texts ("リールハウス [ピッチ調整フェーズ]").
@@ -45,9 +53,15 @@ ProgramStart::ProgramStart(int& argc, char** argv)
     QApplication::setWindowIcon(ProgramIcon());
     // The program speaks Japanese, Qt's own texts included (buttons, file dialogs, the menus
     // of edit fields), whatever the desktop's language; without the translations English.
-    if (qtTexts_.load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"),
-                      QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtTexts_);
+    // Qt's own folder first, then the copy the program brings.
+    for (const QString& folder : {QLibraryInfo::path(QLibraryInfo::TranslationsPath),
+                                  ProgramDataFolder() + QStringLiteral("/translations")}) {
+        if (qtTexts_.load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"),
+                          QStringLiteral("_"), folder)) {
+            QApplication::installTranslator(&qtTexts_);
+            break;
+        }
+    }
     InstallWidgetSeams();
     // Japanese and Latin text in one face, so captions and lists read evenly; without the
     // face the platform's default stands in.

@@ -43,6 +43,14 @@ TEST_F(DataFolderTest, CreatesTheFolderOneLevelOnly) {
     EXPECT_FALSE(QFileInfo::exists(appData.filePath("missing")));
 }
 
+// A new account has no ~/.config until a program makes it.
+TEST_F(DataFolderTest, WithoutAppDataTheMissingConfigurationFolderIsMade) {
+    qunsetenv("AppData");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(appData.filePath("home/.config")));
+    PrepareDataFolder();
+    EXPECT_TRUE(QFileInfo(appData.filePath("home/.config/リールハウス")).isDir());
+}
+
 TEST_F(DataFolderTest, OlderSettingsFileIsTakenOverAndItsValuesUsed) {
     ASSERT_TRUE(WriteBytes(OlderSettingsFilePath(), "[initialize]\nworkphase=2\nvolume=-300\n"));
     PrepareDataFolder();
