@@ -46,6 +46,8 @@ bool Readable(FieldReader::Status status) {
     return status != FieldReader::Status::Bad;
 }
 
+} // namespace
+
 void WriteIndexRecord(FieldWriter& out, const IndexItem& item) {
     out.writeInt64Field(item.time);
     out.writeText(item.artist);
@@ -57,6 +59,8 @@ void WriteIndexRecord(FieldWriter& out, const IndexItem& item) {
     for (const QString& link : item.links)
         out.writeText(link);
 }
+
+namespace {
 
 // The texts of one index that its items repeat (an artist heard on many items, a note such as
 // the recording source), held once: each item's field shares the first copy read, so a long
@@ -119,16 +123,17 @@ private:
     std::vector<char16_t> scratch_;
 };
 
-// An item record into an item that holds nothing yet (no reset needed: the hot loop of a
-// long index reads straight into the list).
 // The texts each field's items repeat, for an index read item after item.
 struct SharedIndexTexts {
     SharedTexts artists;
     SharedTexts notes;
 };
 
-// The artist and the note are shared through `shared` when there is one.
-IndexRecord ReadIntoNewItem(FieldReader& in, IndexItem& item, SharedIndexTexts* shared) {
+// The fields of an item record, in their order and with their rules, read by a reader that
+// either makes the item (ItemFields) or only finds where the record ends (SkimmedFields). TIME and
+// the numbers go into `item`; the texts are the Fields' business.
+template <typename Fields>
+IndexRecord ReadRecordFields(FieldReader& in, IndexItem& item, Fields& fields) {
     const std::int32_t timeLength = in.readLength();
     if (in.failed())
         return IndexRecord::Failed;
@@ -140,32 +145,96 @@ IndexRecord ReadIntoNewItem(FieldReader& in, IndexItem& item, SharedIndexTexts* 
         in.fail();
         return IndexRecord::Failed;
     }
-    item.time = in.readInt64();
+    bool timeComplete = false;
+    item.time = in.readInt64(&timeComplete);
+    if (!timeComplete)
+        fields.fixed(FieldReader::Status::Short);
     std::int32_t linkCount = 0;
-    const auto readShared = [&in, shared](SharedTexts SharedIndexTexts::*texts, QString& text) {
-        return shared ? (shared->*texts).readText(in, text) : in.readText(text);
+    const auto number = [&in, &fields](std::int32_t& value) {
+        return fields.fixed(in.readInt32Field(value));
     };
-    const bool read =
-        readShared(&SharedIndexTexts::artists, item.artist) && in.readText(item.title) &&
-        Readable(in.readInt32Field(item.channels)) && Readable(in.readInt32Field(item.state)) &&
-        readShared(&SharedIndexTexts::notes, item.note) && Readable(in.readInt32Field(linkCount));
+    const bool read = fields.text(in, item.artist, &SharedIndexTexts::artists) &&
+                      fields.text(in, item.title, nullptr) && number(item.channels) &&
+                      number(item.state) && fields.text(in, item.note, &SharedIndexTexts::notes) &&
+                      number(linkCount);
     if (!read)
         return IndexRecord::Failed;
     if (linkCount < 0) {
         in.fail();
         return IndexRecord::Failed;
     }
-    // Each link takes at least its length field, so the bytes at hand bound the count worth
-    // making room for.
-    item.links.reserve(qsizetype(std::min<qint64>(linkCount, in.bytesAtHand() / 4)));
-    for (std::int32_t i = 0; i < linkCount && !in.atEnd(); ++i) {
-        QString link;
-        if (!in.readText(link))
+    fields.expectLinks(in, item, linkCount);
+    std::int32_t links = 0;
+    for (; links < linkCount && !in.atEnd(); ++links) {
+        if (!fields.link(in, item))
             return IndexRecord::Failed;
-        item.links.append(std::move(link));
     }
+    if (links < linkCount)
+        fields.fixed(FieldReader::Status::Short);
     return in.failed() ? IndexRecord::Failed : IndexRecord::Item;
 }
+
+// Makes the item; the artist and the note are shared through `shared` when there is one.
+struct ItemFields {
+    SharedIndexTexts* shared = nullptr;
+
+    bool text(FieldReader& in, QString& text, SharedTexts SharedIndexTexts::*texts) {
+        return shared && texts ? (shared->*texts).readText(in, text) : in.readText(text);
+    }
+    bool fixed(FieldReader::Status status) { return Readable(status); }
+    // Each link takes at least its length field, so the bytes at hand bound the count worth
+    // making room for.
+    void expectLinks(FieldReader& in, IndexItem& item, std::int32_t count) {
+        item.links.reserve(qsizetype(std::min<qint64>(count, in.bytesAtHand() / 4)));
+    }
+    bool link(FieldReader& in, IndexItem& item) {
+        QString link;
+        if (!in.readText(link))
+            return false;
+        item.links.append(std::move(link));
+        return true;
+    }
+};
+
+// A text as this program writes it: whole, an even byte count, one NUL and that at its end.
+bool IsWrittenText(const char* data, std::int32_t length) {
+    if (length < 2 || length % 2 != 0)
+        return false;
+    const qsizetype units = length / 2 - 1;
+    for (qsizetype i = 0; i < units; ++i) {
+        if (data[2 * i] == 0 && data[2 * i + 1] == 0)
+            return false;
+    }
+    return data[2 * units] == 0 && data[2 * units + 1] == 0;
+}
+
+// Passes over the texts, consuming what reading them would. With `written`, also tells whether
+// the record's bytes are exactly what writing its item would give.
+struct SkimmedFields {
+    bool* written = nullptr;
+
+    bool skimText(FieldReader& in) {
+        const std::int32_t length = in.readLength();
+        if (length < 0)
+            return in.fail();
+        if (const char* data = in.takeBytesAtHand(length)) {
+            if (written && *written)
+                *written = IsWrittenText(data, length);
+        } else {
+            in.skipBytes(length);
+            fixed(FieldReader::Status::Short);
+        }
+        return !in.failed();
+    }
+    bool text(FieldReader& in, QString&, SharedTexts SharedIndexTexts::*) { return skimText(in); }
+    bool fixed(FieldReader::Status status) {
+        if (written && status != FieldReader::Status::Complete)
+            *written = false;
+        return Readable(status);
+    }
+    void expectLinks(FieldReader&, IndexItem&, std::int32_t) {}
+    bool link(FieldReader& in, IndexItem&) { return skimText(in); }
+};
 
 // A guess at the size of an item record, to make room for a whole index at once: a low guess
 // costs the list a regrowth, a high one leaves room unused (less than half the file's size).
@@ -202,7 +271,18 @@ bool WriteCassetteFile(QIODevice& file, const CassetteRecord& cassette) {
 
 IndexRecord ReadIndexRecord(FieldReader& in, IndexItem& item) {
     item = IndexItem{};
-    return ReadIntoNewItem(in, item, nullptr);
+    ItemFields fields;
+    return ReadRecordFields(in, item, fields);
+}
+
+IndexRecord SkimIndexRecord(FieldReader& in, MediaTime& time, bool* written) {
+    if (written)
+        *written = true;
+    IndexItem item;
+    SkimmedFields fields{written};
+    const IndexRecord record = ReadRecordFields(in, item, fields);
+    time = item.time;
+    return record;
 }
 
 bool ReadIndexItem(QIODevice& file, IndexItem& item) {
@@ -218,9 +298,10 @@ bool WriteIndexItem(QIODevice& file, const IndexItem& item) {
 
 bool ReadIndexRecords(FieldReader& in, QList<IndexItem>& items) {
     SharedIndexTexts shared;
+    ItemFields fields{&shared};
     for (;;) {
         IndexItem& item = items.emplaceBack(); // read in place; taken back at the end
-        const IndexRecord record = ReadIntoNewItem(in, item, &shared);
+        const IndexRecord record = ReadRecordFields(in, item, fields);
         if (record != IndexRecord::Item) {
             items.removeLast();
             return record == IndexRecord::EndMark;

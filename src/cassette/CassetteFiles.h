@@ -37,6 +37,11 @@ bool WriteIndexItems(QIODevice& file, const QList<IndexItem>& items);
 // the end of the data are not added, so a damaged link count cannot make up empty links.
 enum class IndexRecord { Item, EndMark, Failed };
 IndexRecord ReadIndexRecord(FieldReader& in, IndexItem& item);
+// Passes over one item record as ReadIndexRecord would read it, without making the item: the
+// same outcome, the same bytes consumed, and the item's TIME. `written`, when given, is set to
+// whether the record's bytes are exactly those WriteIndexRecord gives for the item it holds.
+IndexRecord SkimIndexRecord(FieldReader& in, MediaTime& time, bool* written = nullptr);
+void WriteIndexRecord(FieldWriter& out, const IndexItem& item);
 // The item records up to the end mark (or the end of the data), appended to the list.
 bool ReadIndexRecords(FieldReader& in, QList<IndexItem>& items);
 

@@ -68,11 +68,15 @@ bool AppendUnits(QString& text, const char* data, qint64 units, qsizetype maxCha
 } // namespace
 
 FieldReader::FieldReader(QIODevice& device, ReadAhead readAhead)
-    : device_(device), readAhead_(readAhead == ReadAhead::Yes && !device.isSequential()) {}
+    : device_(&device), readAhead_(readAhead == ReadAhead::Yes && !device.isSequential()),
+      data_(buffer_.constData()) {}
+
+FieldReader::FieldReader(QByteArrayView bytes)
+    : device_(nullptr), readAhead_(true), data_(bytes.data()), end_(bytes.size()) {}
 
 FieldReader::~FieldReader() {
-    if (readAhead_ && end_ > pos_)
-        device_.seek(device_.pos() - (end_ - pos_));
+    if (device_ && readAhead_ && end_ > pos_)
+        device_->seek(device_->pos() - (end_ - pos_));
 }
 
 bool FieldReader::fail() {
@@ -81,6 +85,8 @@ bool FieldReader::fail() {
 }
 
 bool FieldReader::refill(qint64 wanted) {
+    if (!device_)
+        return end_ - pos_ >= wanted;
     if (pos_ > 0) {
         std::memmove(buffer_.data(), buffer_.constData() + pos_, size_t(end_ - pos_));
         end_ -= pos_;
@@ -90,10 +96,11 @@ bool FieldReader::refill(qint64 wanted) {
         if (end_ == buffer_.size()) {
             // Room for what the device says is left (a byte at least, for a device that holds
             // more than it says), up to a chunk: a small file costs a small buffer.
-            const qint64 left = std::max<qint64>(device_.bytesAvailable(), 1);
+            const qint64 left = std::max<qint64>(device_->bytesAvailable(), 1);
             buffer_.resize(qsizetype(std::min(end_ + left, kChunk)));
+            data_ = buffer_.constData();
         }
-        const qint64 got = device_.read(buffer_.data() + end_, buffer_.size() - end_);
+        const qint64 got = device_->read(buffer_.data() + end_, buffer_.size() - end_);
         if (got < 0)
             fail();
         if (got <= 0)
@@ -109,7 +116,7 @@ qint64 FieldReader::readBytes(char* into, qint64 n) {
     if (!readAhead_) {
         qint64 total = 0;
         while (total < n) {
-            const qint64 got = device_.read(into + total, n - total);
+            const qint64 got = device_->read(into + total, n - total);
             if (got < 0)
                 fail();
             if (got <= 0)
@@ -123,7 +130,7 @@ qint64 FieldReader::readBytes(char* into, qint64 n) {
         if (pos_ == end_ && !refill(1))
             break;
         const qint64 take = std::min(n - total, end_ - pos_);
-        std::memcpy(into + total, buffer_.constData() + pos_, size_t(take));
+        std::memcpy(into + total, data_ + pos_, size_t(take));
         pos_ += take;
         total += take;
     }
@@ -141,7 +148,7 @@ qint64 FieldReader::view(qint64 n, const char*& data) {
     if (end_ - pos_ < n)
         refill(n);
     const qint64 available = std::min(n, end_ - pos_);
-    data = buffer_.constData() + pos_;
+    data = data_ + pos_;
     pos_ += available;
     return available;
 }
@@ -150,8 +157,20 @@ bool FieldReader::atEnd() {
     if (failed_)
         return true;
     if (!readAhead_)
-        return device_.atEnd();
+        return device_->atEnd();
     return pos_ == end_ && !refill(1);
+}
+
+qint64 FieldReader::skipBytes(qint64 n) {
+    qint64 skipped = 0;
+    while (skipped < n && !failed_) {
+        const char* chunk = nullptr;
+        const qint64 got = view(std::min(n - skipped, kChunk), chunk);
+        if (got <= 0)
+            break;
+        skipped += got;
+    }
+    return skipped;
 }
 
 void FieldReader::skipFormatByte() {
@@ -261,6 +280,10 @@ void FieldWriter::writeFormatByte() {
 
 void FieldWriter::writeByte(std::uint8_t value) {
     writeRaw(&value, 1);
+}
+
+void FieldWriter::writeBytes(const char* data, qsizetype size) {
+    writeRaw(data, size);
 }
 
 void FieldWriter::writeLength(std::int32_t length) {

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QIODevice>
 #include <QString>
 #include <QtEndian>
@@ -30,6 +31,8 @@ public:
     enum class ReadAhead { Yes, No };
 
     explicit FieldReader(QIODevice& device, ReadAhead readAhead = ReadAhead::Yes);
+    // Reads bytes already in memory (they must outlive the reader): the data ends where they do.
+    explicit FieldReader(QByteArrayView bytes);
     ~FieldReader();
     FieldReader(const FieldReader&) = delete;
     FieldReader& operator=(const FieldReader&) = delete;
@@ -78,6 +81,11 @@ public:
     // next read); null, with nothing consumed, otherwise.
     const char* takeBytesAtHand(qint64 n) { return n >= 0 ? takeAtHand(n) : nullptr; }
 
+    // Skips up to n bytes (fewer at the end of the data); how many were skipped.
+    qint64 skipBytes(qint64 n);
+    // A reader over memory: the bytes consumed so far.
+    qint64 position() const { return pos_; }
+
     // Bytes read from the device and not yet consumed: what the next fields can at least hold,
     // for sizing lists by what is really there (the device may hold more).
     qint64 bytesAtHand() const { return failed_ ? 0 : end_ - pos_; }
@@ -89,7 +97,7 @@ private:
     const char* takeAtHand(qint64 n) {
         if (failed_ || end_ - pos_ < n)
             return nullptr;
-        const char* data = buffer_.constData() + pos_;
+        const char* data = data_ + pos_;
         pos_ += n;
         return data;
     }
@@ -110,10 +118,11 @@ private:
     qint64 readBytes(char* into, qint64 n);
     bool refill(qint64 wanted);
 
-    QIODevice& device_;
+    QIODevice* device_; // null for a reader over memory
     bool readAhead_;
     bool failed_ = false;
-    QByteArray buffer_; // read-ahead bytes; [pos_, end_) not yet consumed
+    QByteArray buffer_;          // read-ahead bytes
+    const char* data_ = nullptr; // the buffer's or the memory's bytes; [pos_, end_) not consumed
     qint64 pos_ = 0;
     qint64 end_ = 0;
     QByteArray scratch_; // direct reads of text chunks
@@ -133,6 +142,8 @@ public:
     void writeInt64Field(std::int64_t value); // 8, value
     // 2, value
     void writeUInt16Field(std::uint16_t value);
+    // Bytes as they are (fields already encoded).
+    void writeBytes(const char* data, qsizetype size);
     // L = 2 x characters + 2, the UTF-16LE units, a NUL. maxChars >= 0 writes at most that
     // many characters (the field's in-memory limit).
     void writeText(const QString& text, qsizetype maxChars = -1);

@@ -27,8 +27,9 @@ QString IndexCellText(const IndexItem& item, int column) {
 
 IndexListModel::IndexListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void IndexListModel::SetItems(const QList<IndexItem>* items) {
+void IndexListModel::SetItems(const IndexList* items) {
     beginResetModel();
+    forgetItem();
     items_ = items;
     rows_ = items_ ? int(items_->size()) : 0;
     endResetModel();
@@ -40,6 +41,7 @@ void IndexListModel::ResetRows() {
 
 void IndexListModel::RowInserted(int row) {
     beginInsertRows(QModelIndex(), row, row);
+    forgetItem();
     ++rows_;
     endInsertRows();
 }
@@ -48,18 +50,24 @@ void IndexListModel::RowRemoved(int row) {
     if (row < 0 || row >= rows_)
         return;
     beginRemoveRows(QModelIndex(), row, row);
+    forgetItem();
     --rows_;
     endRemoveRows();
 }
 
 void IndexListModel::RowChanged(int row) {
+    forgetItem();
     emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
-const IndexItem* IndexListModel::itemAt(int row) const {
-    if (!items_ || row < 0 || row >= rows_ || row >= items_->size())
-        return nullptr;
-    return &(*items_)[row];
+bool IndexListModel::validRow(int row) const {
+    return items_ && row >= 0 && row < rows_ && row < items_->size();
+}
+
+const IndexItem& IndexListModel::itemAt(int row) const {
+    if (!made_ || made_->row != row)
+        made_ = MadeItem{row, items_->at(row)};
+    return made_->item;
 }
 
 int IndexListModel::rowCount(const QModelIndex& parent) const {
@@ -71,19 +79,18 @@ int IndexListModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant IndexListModel::data(const QModelIndex& index, int role) const {
-    const IndexItem* item = itemAt(index.row());
-    if (!item)
+    if (!validRow(index.row()))
         return {};
     switch (role) {
     case Qt::DisplayRole:
-        return IndexCellText(*item, index.column());
+        return IndexCellText(itemAt(index.row()), index.column());
     case Qt::TextAlignmentRole:
         if (index.column() == kTimeColumn)
             return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
         return {};
     case Qt::UserRole:
         if (index.column() == kTimeColumn)
-            return ToTenths(item->time);
+            return ToTenths(items_->timeAt(index.row()));
         return {};
     default:
         return {};

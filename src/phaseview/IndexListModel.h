@@ -1,14 +1,15 @@
-// The index list's rows as a table over the loaded index: a row's texts are made when the list
-// paints it, so a list of any length shows at once. The session changes the index and then
+// The index list's rows as a table over the loaded index: a row's item and texts are made when
+// the list paints it, so a list of any length shows at once. The session changes the index and then
 // says which rows changed; the model keeps its own row count until told, so the view never
 // sees a row the notifications have not announced.
 #pragma once
 
-#include "cassette/Records.h"
+#include "cassette/IndexList.h"
 
 #include <QAbstractTableModel>
 #include <QList>
 #include <QStringList>
+#include <optional>
 
 namespace reelhouse {
 
@@ -26,7 +27,7 @@ public:
     explicit IndexListModel(QObject* parent = nullptr);
 
     // The list shown (the loaded state's index); the rows follow at the next reset.
-    void SetItems(const QList<IndexItem>* items);
+    void SetItems(const IndexList* items);
 
     void ResetRows();
     void RowInserted(int row);
@@ -43,10 +44,18 @@ public:
     static constexpr int kTimeColumn = 0;
 
 private:
-    const IndexItem* itemAt(int row) const;
+    bool validRow(int row) const;
+    // The row's item, made once for all its cells.
+    const IndexItem& itemAt(int row) const;
+    void forgetItem() { made_.reset(); }
 
-    const QList<IndexItem>* items_ = nullptr;
+    const IndexList* items_ = nullptr;
     int rows_ = 0;
+    struct MadeItem {
+        int row;
+        IndexItem item;
+    };
+    mutable std::optional<MadeItem> made_;
 };
 
 } // namespace reelhouse

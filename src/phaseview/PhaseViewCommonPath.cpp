@@ -74,11 +74,18 @@ void CMainFrameView::ChooseCommonPath() {
     const CommonPaths oldPaths = ReadCommonPaths(*settingsFile_);
     int count = 0;
     if (state_) {
-        for (IndexItem& item : state_->index) {
+        IndexList& index = state_->index;
+        for (qsizetype row = 0; row < index.size(); ++row) {
+            IndexItem item = index.at(row);
+            bool changed = false;
             for (QString& link : item.links) {
-                link = RewriteLink(link, oldPaths, folder);
+                QString rewritten = RewriteLink(link, oldPaths, folder);
+                changed = changed || rewritten != link;
+                link = std::move(rewritten);
                 ++count;
             }
+            if (changed)
+                index.replace(row, item);
         }
         state_->indexModified = true;
     }

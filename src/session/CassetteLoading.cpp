@@ -435,18 +435,14 @@ bool CassetteLoader::ReadIndexFile(const QString& path, WorkPhase phase) {
         break;
     }
     QFile& file = state_.indexFile.device();
-    QList<IndexItem> items;
+    IndexList items;
     bool read = true;
-    if (std::optional<QList<IndexItem>> ahead = indexReadAhead_.take(NativePath(path), file)) {
+    if (std::optional<IndexList> ahead = indexReadAhead_.take(NativePath(path), file)) {
         items = std::move(*ahead);
     } else {
-        read = ReadIndexItems(file, items);
+        read = ReadIndexList(file, items);
     }
-    if (state_.index.isEmpty()) {
-        state_.index.swap(items);
-    } else {
-        state_.index.append(std::move(items));
-    }
+    state_.index.append(std::move(items));
     views_.index.resetIndexRows();
     return read;
 }
@@ -468,7 +464,7 @@ bool CassetteLoader::SaveIndex(const QString& path) {
     if (!file.isOpen() && !file.open(NativePath(path), OpenMode::EditKeep)) {
         return false;
     }
-    if (!file.save([this](QIODevice& device) { return WriteIndexItems(device, state_.index); })) {
+    if (!file.save([this](QIODevice& device) { return WriteIndexList(device, state_.index); })) {
         return false;
     }
     state_.indexModified = false;
@@ -545,7 +541,7 @@ void CassetteLoader::FreeCommandList() {
 
 int CassetteLoader::FindIndexItemAt(MediaTime position) {
     for (int row = 0; row < state_.index.size(); ++row) {
-        if (state_.index[row].time == position) {
+        if (state_.index.timeAt(row) == position) {
             views_.index.selectIndexRow(row);
             return row;
         }

@@ -8,6 +8,7 @@
 
 #include "audio/PlaybackGraph.h"
 #include "cassette/CommonPath.h"
+#include "cassette/IndexList.h"
 #include "cassette/Records.h"
 #include "platform/LockedFile.h"
 #include "session/IndexReadAhead.h"
@@ -68,7 +69,7 @@ struct LoadedState {
     // written, and no command is recorded for it.
     bool commandFileUnusable = false;
 
-    QList<IndexItem> index;
+    IndexList index;
     bool indexModified = false;
     std::optional<IndexItem> editedItem;
     int editedPosition = -1; // row of the edited item; -1 while a new item is edited

@@ -89,7 +89,7 @@ void IndexEditor::goToTime(MediaTime time, bool playAfterwards) {
 }
 
 void IndexEditor::beginEditingAt(int row) {
-    const IndexItem& item = state_.index[row];
+    const IndexItem item = state_.index.at(row);
     state_.editedItem = item;
     state_.editedPosition = row;
     view_.showLocatorTime(LocatorTimeText(item.time));
@@ -124,7 +124,7 @@ MarkerMerge IndexEditor::ImportMarkers(const QList<Marker>& markers) {
 }
 
 int IndexEditor::insertInOrder(const IndexItem& item) {
-    const int row = int(InsertionRow(state_.index, item.time));
+    const int row = int(InsertionRow(state_.index.rows(), item.time));
     state_.index.insert(row, item);
     list_.indexRowInserted(row);
     return row;
@@ -164,7 +164,7 @@ void IndexEditor::BeginEditIndexItem(int row) {
         endEditing();
     }
     const bool wasPlaying = state_.graph.QueryTransportState() == TransportState::Playing;
-    goToTime(state_.index[row].time, wasPlaying);
+    goToTime(state_.index.timeAt(row), wasPlaying);
     beginEditingAt(row);
     view_.focusArtist();
 }
@@ -183,8 +183,8 @@ void IndexEditor::CommitIndexItem() {
         const int position = state_.editedPosition;
         if (validRow(position)) {
             // An existing item keeps its TIME and its place.
-            item.time = state_.index[position].time;
-            state_.index[position] = item;
+            item.time = state_.index.timeAt(position);
+            state_.index.replace(position, item);
             list_.indexRowChanged(position);
         } else {
             insertInOrder(item);
@@ -207,7 +207,7 @@ void IndexEditor::DiscardEdit() {
 void IndexEditor::GoToIndexItem(int row) {
     if (!validRow(row) || !state_.graphReadable())
         return;
-    goToTime(state_.index[row].time, true);
+    goToTime(state_.index.timeAt(row), true);
 }
 
 void IndexEditor::RetimeIndexItem(int row) {
@@ -257,7 +257,7 @@ void IndexEditor::DeleteIndexItem(int row) {
 
 void IndexEditor::OnIndexRowSelected(int row) {
     if (phase_ == WorkPhase::PlaybackTest && validRow(row))
-        FillIndexEditor(state_.index[row]);
+        FillIndexEditor(state_.index.at(row));
 }
 
 } // namespace reelhouse

@@ -71,7 +71,7 @@ IndexReadAhead::Read IndexReadAhead::ReadFile(const QString& nativePath) {
         return result;
     }
     result.stamp = FileStamp::Of(file.handle());
-    result.read = result.stamp && ReadIndexItems(file, result.items);
+    result.read = result.stamp && ReadIndexList(file, result.items);
     // A file changed while it was read is read again by the loader.
     if (result.read && FileStamp::Of(file.handle()) != result.stamp) {
         result.read = false;
@@ -113,7 +113,7 @@ void IndexReadAhead::start(const QString& nativePath) {
     schedule();
 }
 
-std::optional<QList<IndexItem>> IndexReadAhead::take(const QString& nativePath, QFile& opened) {
+std::optional<IndexList> IndexReadAhead::take(const QString& nativePath, QFile& opened) {
     if (!reading_ || path_ != nativePath) {
         cancel();
         return std::nullopt;
@@ -136,9 +136,9 @@ void IndexReadAhead::cancel() {
     path_.clear();
 }
 
-void IndexReadAhead::dispose(QList<IndexItem>&& list) {
-    QList<IndexItem> taken;
-    taken.swap(list);
+void IndexReadAhead::dispose(IndexList&& list) {
+    IndexList taken = std::move(list);
+    list.clear();
     if (taken.size() < kItemsFreedInPlace) {
         return;
     }

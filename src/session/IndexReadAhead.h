@@ -8,7 +8,7 @@
 // loader reads it as usual.
 #pragma once
 
-#include "cassette/Records.h"
+#include "cassette/IndexList.h"
 
 #include <QFile>
 #include <QList>
@@ -49,16 +49,16 @@ public:
     // The items read ahead from this path, when `opened` (the same path, opened by the caller)
     // is still the file that was read; none otherwise (also while the read has not begun).
     // Waits for a read still under way.
-    std::optional<QList<IndexItem>> take(const QString& nativePath, QFile& opened);
+    std::optional<IndexList> take(const QString& nativePath, QFile& opened);
     // Drops any read ahead (waiting for one under way to end).
     void cancel();
     // Frees an index list: a long one on the thread.
-    void dispose(QList<IndexItem>&& list);
+    void dispose(IndexList&& list);
 
 private:
     struct Read {
         std::optional<FileStamp> stamp;
-        QList<IndexItem> items;
+        IndexList items;
         bool read = false;
     };
     static Read ReadFile(const QString& nativePath);
@@ -70,7 +70,7 @@ private:
     QString path_;         // the file to read ahead, or read ahead
     bool reading_ = false; // its read has begun
     std::future<Read> read_;
-    std::vector<QList<IndexItem>> retired_;
+    std::vector<IndexList> retired_;
     std::future<void> freeing_;
 };
 

@@ -411,7 +411,7 @@ void PhaseViewTest::newLocatorAtExistingTimeOffersToEdit() {
     WriteNewItem(run, "B", "U");
     QCOMPARE(env.messages.shown.size(), size_t(2));
     QCOMPARE(run.state().index.size(), 2);
-    QCOMPARE(run.state().index[1].time, 5 * kSecond + 1);
+    QCOMPARE(run.state().index.at(1).time, 5 * kSecond + 1);
 }
 
 void PhaseViewTest::editingKeepsTimeAndPlace() {
@@ -439,7 +439,7 @@ void PhaseViewTest::editingKeepsTimeAndPlace() {
         TypeInto(c.title, "T1 live");
         QTest::mouseClick(c.writeLocator, Qt::LeftButton);
         QCOMPARE(RowTexts(*c.indexList, 0).mid(0, 3), (QStringList{"0:00:02.0", "A1", "T1 live"}));
-        QCOMPARE(run.state().index[0].time, 2 * kSecond);
+        QCOMPARE(run.state().index.at(0).time, 2 * kSecond);
         QVERIFY(run.close());
     }
     QList<IndexItem> expected = items;
@@ -504,7 +504,7 @@ void PhaseViewTest::retimeMovesItemOrRefuses() {
         QCOMPARE(env.messages.shown.back().text,
                  QStringLiteral("指定インデックス項目は現在編集中です．TIMEを変更するには編集中"
                                 "データを破棄しなければなりません．処理を続けますか？"));
-        QCOMPARE(run.state().index[0].time, 2 * kSecond);
+        QCOMPARE(run.state().index.at(0).time, 2 * kSecond);
         QVERIFY(run.state().editedItem);
 
         // Yes cancels the edit and moves the item behind the other one.
@@ -607,7 +607,7 @@ void PhaseViewTest::itemsWithinOneTenthKeepTimeOrder() {
         for (int row = 0; row < 3; ++row) {
             QCOMPARE(RowTexts(*c.indexList, row).mid(0, 2),
                      (QStringList{"0:00:05.0", artists[row]}));
-            QCOMPARE(run.state().index[row].artist, artists[row]);
+            QCOMPARE(run.state().index.at(row).artist, artists[row]);
         }
         QVERIFY(run.close());
     }
@@ -638,14 +638,14 @@ void PhaseViewTest::deletedLinkIsKeptOnCancel() {
         Pick(linkMenu, QStringLiteral("このリンクを削除"));
         QCOMPARE(run.view().EditorLinks(), QStringList{links[1]});
         QTest::mouseClick(c.cancelLocator, Qt::LeftButton);
-        QCOMPARE(run.state().index[0].links, links);
+        QCOMPARE(run.state().index.at(0).links, links);
 
         c.indexList->selectRow(0);
         Pick(run.view().CreateIndexPopup(), QStringLiteral("この項目を編集"));
         c.linksList->selectRow(1);
         Pick(run.view().CreateLinkPopup(), QStringLiteral("このリンクを削除"));
         QTest::mouseClick(c.writeLocator, Qt::LeftButton);
-        QCOMPARE(run.state().index[0].links, QStringList{links[0]});
+        QCOMPARE(run.state().index.at(0).links, QStringList{links[0]});
         QCOMPARE(RowTexts(*c.indexList, 0)[6], QStringLiteral("1件"));
         QVERIFY(run.close());
     }
@@ -749,7 +749,7 @@ void PhaseViewTest::focusFollowsTheEditorButtons() {
     QTest::keyClicks(QApplication::focusWidget(), "typed");
     QTest::mouseClick(c.writeLocator, Qt::LeftButton);
     QCOMPARE(QApplication::focusWidget(), c.indexList);
-    QCOMPARE(run.state().index[1].artist, QStringLiteral("typed"));
+    QCOMPARE(run.state().index.at(1).artist, QStringLiteral("typed"));
 
     c.indexList->selectRow(0);
     Pick(run.view().CreateIndexPopup(), QStringLiteral("この項目を編集"));

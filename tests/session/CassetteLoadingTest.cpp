@@ -353,8 +353,8 @@ TEST_F(CassetteLoadingTest, AdvanceShowsTheNextIndexAsItIsOnDiskThen) {
         ASSERT_TRUE(e.load(folder.cassetteStored()));
         e.transport.SelectAudioFile(1);
         ASSERT_EQ(e.state.currentAudioFile, 1);
-        ASSERT_EQ(e.state.index, folder.readIndex("a1.wav"));
-        EXPECT_EQ(e.views.indexRows, e.state.index);
+        ASSERT_EQ(e.state.index.items(), folder.readIndex("a1.wav"));
+        EXPECT_EQ(e.views.indexRows, e.state.index.items());
 
         // Changed after the read ahead (which begins a moment after the load and takes a
         // moment) and before the advance.
@@ -363,7 +363,7 @@ TEST_F(CassetteLoadingTest, AdvanceShowsTheNextIndexAsItIsOnDiskThen) {
         const QList<IndexItem> changed{Item(Seconds(0.25), "new")};
         folder.writeIndex("a1.wav", changed);
         e.transport.SelectAudioFile(1);
-        EXPECT_EQ(e.state.index, changed);
+        EXPECT_EQ(e.state.index.items(), changed);
         EXPECT_EQ(e.views.indexRows, changed);
         EXPECT_TRUE(messages.texts().isEmpty());
 

@@ -60,7 +60,7 @@ protected:
     }
     // The list view shows exactly the state's items, and the editor is idle and cleared.
     static void expectIdle(const Engine& e, const IndexEditorEnabling& enabling = kIdleIndexing) {
-        EXPECT_EQ(e.views.indexRows, e.state.index);
+        EXPECT_EQ(e.views.indexRows, e.state.index.items());
         EXPECT_FALSE(e.state.editedItem.has_value());
         EXPECT_EQ(e.state.editedPosition, -1);
         EXPECT_EQ(e.views.locatorTime, QString());
@@ -100,8 +100,8 @@ TEST_F(IndexEditorTest, NewItemIsWrittenInTimeOrderWithTheFieldsAndBecomesTheLas
     e.views.shownFields = Typed("new", 2, 6, {"Z:\\a\\b.cassette"});
     e.editor.CommitIndexItem();
     EXPECT_EQ(e.views.indexLog.last(), "insert 2");
-    EXPECT_EQ(Artists(e.state.index), (QStringList{"two", "five", "new", "eight"}));
-    const IndexItem& written = e.state.index[2];
+    EXPECT_EQ(Artists(e.state.index.items()), (QStringList{"two", "five", "new", "eight"}));
+    const IndexItem written = e.state.index.at(2);
     EXPECT_EQ(written.time, Seconds(6.5));
     EXPECT_EQ(written.title, "new t");
     EXPECT_EQ(written.note, "new n");
@@ -115,7 +115,7 @@ TEST_F(IndexEditorTest, NewItemIsWrittenInTimeOrderWithTheFieldsAndBecomesTheLas
     EXPECT_EQ(e.editor.lastChannels(), 2);
     EXPECT_EQ(e.editor.lastState(), 6);
     EXPECT_EQ(e.views.shownFields, (IndexEditorFields{{}, {}, {}, 2, 6, {}}));
-    const QList<IndexItem> expected = e.state.index;
+    const QList<IndexItem> expected = e.state.index.items();
     EXPECT_EQ(saved(e), expected);
 }
 
@@ -175,16 +175,16 @@ TEST_F(IndexEditorTest, WritingAnEditedItemNeverChangesItsTimeOrPlace) {
     e.views.shownFields = Typed("TWO", 0, 7, {"rel\\l2.txt"});
     e.editor.CommitIndexItem();
     EXPECT_EQ(e.views.indexLog.last(), "change 0");
-    EXPECT_EQ(e.state.index[0].time, Seconds(2));
-    EXPECT_EQ(e.state.index[0].artist, "TWO");
-    EXPECT_EQ(e.state.index[0].links, QStringList{"rel\\l2.txt"});
-    EXPECT_EQ(Artists(e.state.index), (QStringList{"TWO", "five", "eight"}));
+    EXPECT_EQ(e.state.index.at(0).time, Seconds(2));
+    EXPECT_EQ(e.state.index.at(0).artist, "TWO");
+    EXPECT_EQ(e.state.index.at(0).links, QStringList{"rel\\l2.txt"});
+    EXPECT_EQ(Artists(e.state.index.items()), (QStringList{"TWO", "five", "eight"}));
     expectIdle(e);
 }
 
 TEST_F(IndexEditorTest, CancelDropsAPendingItemAndLeavesAnEditedOneAsItWas) {
     Engine& e = loaded();
-    const QList<IndexItem> before = e.state.index;
+    const QList<IndexItem> before = e.state.index.items();
     placeAt(e, Seconds(3));
     e.editor.BeginNewIndexItem();
     e.views.shownFields = Typed("dropped", 1, 1, {});
@@ -196,7 +196,7 @@ TEST_F(IndexEditorTest, CancelDropsAPendingItemAndLeavesAnEditedOneAsItWas) {
     e.views.shownFields.links.removeFirst(); // a link row deleted in the editor
     e.editor.CancelIndexItem();
     expectIdle(e);
-    EXPECT_EQ(e.state.index, before);
+    EXPECT_EQ(e.state.index.items(), before);
     EXPECT_FALSE(e.state.indexModified);
     EXPECT_EQ(e.views.focus, "indexList");
 }
@@ -220,21 +220,21 @@ TEST_F(IndexEditorTest, RetimeMovesTheItemInOrderAndKeepsAnotherEditPointingAtIt
     e.editor.BeginEditIndexItem(2); // "eight" is being edited
     placeAt(e, Seconds(1));
     e.editor.RetimeIndexItem(1); // "five" moves before "two"
-    EXPECT_EQ(Artists(e.state.index), (QStringList{"five", "two", "eight"}));
-    EXPECT_EQ(e.state.index[0].time, Seconds(1));
+    EXPECT_EQ(Artists(e.state.index.items()), (QStringList{"five", "two", "eight"}));
+    EXPECT_EQ(e.state.index.at(0).time, Seconds(1));
     EXPECT_EQ(e.views.indexLog.mid(e.views.indexLog.size() - 2),
               (QStringList{"remove 1", "insert 0"}));
-    EXPECT_EQ(e.views.indexRows, e.state.index);
+    EXPECT_EQ(e.views.indexRows, e.state.index.items());
     EXPECT_EQ(e.state.editedPosition, 2);
     EXPECT_TRUE(e.state.indexModified);
 
     // A position already taken is refused.
     messages.shown.clear();
-    const QList<IndexItem> before = e.state.index;
+    const QList<IndexItem> before = e.state.index.items();
     placeAt(e, Seconds(2));
     e.editor.RetimeIndexItem(2);
     EXPECT_EQ(messages.texts(), QStringList{kIndexRetimeTakenMessage});
-    EXPECT_EQ(e.state.index, before);
+    EXPECT_EQ(e.state.index.items(), before);
 }
 
 TEST_F(IndexEditorTest, RetimingOrDeletingTheEditedItemAsksAndCancelsTheEdit) {
@@ -246,7 +246,7 @@ TEST_F(IndexEditorTest, RetimingOrDeletingTheEditedItemAsksAndCancelsTheEdit) {
                          Case{false, MessageAnswer::No}, Case{false, MessageAnswer::Yes}}) {
         Engine& e = loaded();
         e.editor.BeginEditIndexItem(1);
-        const QList<IndexItem> before = e.state.index;
+        const QList<IndexItem> before = e.state.index.items();
         placeAt(e, Seconds(9));
         messages.shown.clear();
         messages.answerNext(c.answer);
@@ -254,14 +254,14 @@ TEST_F(IndexEditorTest, RetimingOrDeletingTheEditedItemAsksAndCancelsTheEdit) {
         EXPECT_EQ(messages.texts(),
                   QStringList{c.retime ? kIndexRetimeEditedQuestion : kIndexDeleteEditedQuestion});
         if (c.answer == MessageAnswer::No) {
-            EXPECT_EQ(e.state.index, before);
+            EXPECT_EQ(e.state.index.items(), before);
             EXPECT_EQ(e.state.editedPosition, 1);
             continue;
         }
         expectIdle(e);
         const QStringList expected =
             c.retime ? QStringList{"two", "eight", "five"} : QStringList{"two", "eight"};
-        EXPECT_EQ(Artists(e.state.index), expected);
+        EXPECT_EQ(Artists(e.state.index.items()), expected);
     }
 }
 
@@ -273,16 +273,16 @@ TEST_F(IndexEditorTest, DeleteWorksWithoutAGraphAndShiftsTheEditedRow) {
     e.editor.BeginEditIndexItem(0);
     e.editor.RetimeIndexItem(0);
     EXPECT_EQ(e.state.editedPosition, 2);
-    EXPECT_EQ(Artists(e.state.index), (QStringList{"two", "five", "eight"}));
+    EXPECT_EQ(Artists(e.state.index.items()), (QStringList{"two", "five", "eight"}));
 
     e.editor.DeleteIndexItem(0);
-    EXPECT_EQ(Artists(e.state.index), (QStringList{"five", "eight"}));
+    EXPECT_EQ(Artists(e.state.index.items()), (QStringList{"five", "eight"}));
     EXPECT_EQ(e.views.indexLog.last(), "remove 0");
-    EXPECT_EQ(e.views.indexRows, e.state.index);
+    EXPECT_EQ(e.views.indexRows, e.state.index.items());
     EXPECT_EQ(e.state.editedPosition, 1);
     e.views.shownFields = Typed("EIGHT", 0, 0, {});
     e.editor.CommitIndexItem(); // WRITE works without a graph too
-    EXPECT_EQ(Artists(e.state.index), (QStringList{"five", "EIGHT"}));
+    EXPECT_EQ(Artists(e.state.index.items()), (QStringList{"five", "EIGHT"}));
     // Rows out of range are ignored.
     e.editor.DeleteIndexItem(5);
     e.editor.DeleteIndexItem(-1);
@@ -298,11 +298,11 @@ TEST_F(IndexEditorTest, ItemsLessThanATenthApartAreBothKeptInTimeOrder) {
         e.editor.CommitIndexItem();
     }
     ASSERT_EQ(e.state.index.size(), 5);
-    EXPECT_EQ(e.state.index[1].time, Seconds(5));
-    EXPECT_EQ(e.state.index[2].time, Seconds(5) + 100'000);
-    EXPECT_EQ(e.state.index[3].time, Seconds(5) + 300'000);
-    EXPECT_EQ(e.views.indexRows, e.state.index);
-    const QList<IndexItem> expected = e.state.index;
+    EXPECT_EQ(e.state.index.at(1).time, Seconds(5));
+    EXPECT_EQ(e.state.index.at(2).time, Seconds(5) + 100'000);
+    EXPECT_EQ(e.state.index.at(3).time, Seconds(5) + 300'000);
+    EXPECT_EQ(e.views.indexRows, e.state.index.items());
+    const QList<IndexItem> expected = e.state.index.items();
     EXPECT_EQ(saved(e), expected);
 }
 

@@ -22,7 +22,7 @@ public:
             WriteWith(path(name), [&items](QFile& file) { return WriteIndexItems(file, items); }));
     }
     // Takes what was read ahead for the file as the loader opens it then.
-    std::optional<QList<IndexItem>> takeAfterOpening(IndexReadAhead& ahead) {
+    std::optional<IndexList> takeAfterOpening(IndexReadAhead& ahead) {
         QFile opened(path());
         EXPECT_TRUE(opened.open(QIODevice::ReadOnly));
         return ahead.take(path(), opened);
@@ -36,9 +36,9 @@ TEST_F(IndexReadAheadTest, AnUnchangedFileIsHandedOver) {
     write(items);
     IndexReadAhead ahead{0};
     ahead.start(path());
-    const std::optional<QList<IndexItem>> taken = takeAfterOpening(ahead);
+    const std::optional<IndexList> taken = takeAfterOpening(ahead);
     ASSERT_TRUE(taken);
-    EXPECT_EQ(*taken, items);
+    EXPECT_EQ(taken->items(), items);
     // Handed over once.
     EXPECT_FALSE(takeAfterOpening(ahead));
 }
@@ -100,8 +100,8 @@ TEST_F(IndexReadAheadTest, OnlyARegularFileIsRead) {
 }
 
 TEST_F(IndexReadAheadTest, ALongListIsFreedWhileTheCallerGoesOn) {
-    QList<IndexItem> list(5000, Item(1, "shared"));
-    const QString kept = list[0].artist;
+    IndexList list(QList<IndexItem>(5000, Item(1, "shared")));
+    const QString kept = list.at(0).artist;
     IndexReadAhead ahead{0};
     ahead.dispose(std::move(list));
     EXPECT_TRUE(list.isEmpty());

@@ -68,7 +68,7 @@ public:
     // IndexListView: the rows mirror the watched list (the loaded state's index) as the
     // notifications say it changed, so a missed notification shows as a difference.
     void resetIndexRows() override {
-        indexRows = indexSource ? *indexSource : QList<IndexItem>();
+        indexRows = indexSource ? indexSource->items() : QList<IndexItem>();
         selectedIndexRow = -1;
         indexLog << QStringLiteral("reset");
     }
@@ -156,7 +156,7 @@ public:
     int audioFileCapacity = INT_MAX;
 
     QList<TimedCommand> commandRows;
-    const QList<IndexItem>* indexSource = nullptr;
+    const IndexList* indexSource = nullptr;
     QList<IndexItem> indexRows;
     QStringList indexLog;
     int selectedIndexRow = -1;
