@@ -8,7 +8,6 @@
 #include "platform/Seams.h"
 #include "session/CassetteLoading.h"
 
-#include <QCollator>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -39,14 +38,46 @@ const QString kDocumentFilter =
 
 constexpr int kStoredRole = Qt::UserRole;
 
-// Several files picked at once are added in the order of their names, numbers by their value
-// (tape 2 before tape 10), as a side digitised into several files is named.
+// Names compared as a person reads them: runs of digits by their value (tape 2 before tape
+// 10), the rest without regard to case.
+int CompareNames(QStringView a, QStringView b) {
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a[i].isDigit() && b[j].isDigit()) {
+            qsizetype endA = i;
+            qsizetype endB = j;
+            while (endA < a.size() && a[endA].isDigit())
+                ++endA;
+            while (endB < b.size() && b[endB].isDigit())
+                ++endB;
+            QStringView numberA = a.mid(i, endA - i);
+            QStringView numberB = b.mid(j, endB - j);
+            while (numberA.size() > 1 && numberA.front() == u'0')
+                numberA = numberA.mid(1);
+            while (numberB.size() > 1 && numberB.front() == u'0')
+                numberB = numberB.mid(1);
+            if (numberA.size() != numberB.size())
+                return numberA.size() < numberB.size() ? -1 : 1;
+            if (const int order = numberA.compare(numberB))
+                return order;
+            i = endA;
+            j = endB;
+            continue;
+        }
+        if (const int order = a.mid(i, 1).compare(b.mid(j, 1), Qt::CaseInsensitive))
+            return order;
+        ++i;
+        ++j;
+    }
+    return int(a.size() - i) - int(b.size() - j);
+}
+
+// Several files picked at once are added in the order of their names, as a side digitised
+// into several files is named.
 void SortByName(QStringList& paths) {
-    QCollator collator;
-    collator.setNumericMode(true);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(paths.begin(), paths.end(), [&](const QString& a, const QString& b) {
-        return collator.compare(FileNameOf(a), FileNameOf(b)) < 0;
+    std::stable_sort(paths.begin(), paths.end(), [](const QString& a, const QString& b) {
+        return CompareNames(FileNameOf(a), FileNameOf(b)) < 0;
     });
 }
 
