@@ -2,6 +2,7 @@
 
 #include "app/CReelhouseApp.h"
 #include "app/CShowFrame.h"
+#include "app/CassetteEditorCommands.h"
 #include "app/ProgramIcon.h"
 #include "cassette/CassettePaths.h"
 #include "cassette/CassetteReference.h"
@@ -65,10 +66,8 @@ const QString kDefaultCassetteTitle =
     QStringLiteral("デフォルトのカセットヴィジュアルデータを指定してください");
 const QString kDefaultCassetteFilter = QStringLiteral("カセットヴィジュアルデータ (*.png)");
 const QString kOpenCassetteTitle = QStringLiteral("カセットファイルを読み込みます");
-const QString kCassetteFilter = QStringLiteral("カセットファイル (*.cassette)");
 
 // The windows these entries open are not built yet; until then they are shown but not offered.
-constexpr bool kCassetteEditorAvailable = false;
 constexpr bool kRacksAvailable = false;
 constexpr bool kDubbingAvailable = false;
 constexpr bool kSoundCorrectionAvailable = false;
@@ -126,6 +125,8 @@ void CMainFrame::createFileMenu() {
     QMenu& file = *m.file;
     m.newCassette = action(file, QStringLiteral("カセット ファイルの新規作成(&N)"));
     m.editCassette = action(file, QStringLiteral("カセット ファイルの編集(&E)"));
+    connect(m.newCassette, &QAction::triggered, this, [this] { NewCassetteFile(app_); });
+    connect(m.editCassette, &QAction::triggered, this, [this] { EditCassetteFile(app_); });
     m.openCassette =
         action(file, QStringLiteral("カセット ファイルを開く(&O)"), &CMainFrame::OpenCassetteFile);
     file.addSeparator();
@@ -270,7 +271,7 @@ void CMainFrame::UpdateMenus() {
     const Settings& settings = app_.settings();
     const WorkPhase phase = state.phase;
 
-    const bool editor = kCassetteEditorAvailable && phase != WorkPhase::PlaybackTest;
+    const bool editor = phase != WorkPhase::PlaybackTest;
     m.newCassette->setEnabled(editor);
     m.editCassette->setEnabled(editor);
     for (QAction* entry : {m.rackRegister, m.rackUnregister, m.rackChoose, m.newMinirack})

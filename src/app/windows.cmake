@@ -2,6 +2,7 @@
 # program itself. Included from src/app/CMakeLists.txt.
 add_library(reelhouse_app STATIC
     ${CMAKE_CURRENT_LIST_DIR}/CMainFrame.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CassetteEditorCommands.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CReelhouseApp.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CShowFrame.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ProgramIcon.cpp

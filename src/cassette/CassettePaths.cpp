@@ -81,6 +81,27 @@ QString CommandFilePath(const QString& cassettePath, const QString& storedAudioP
     return DataFilePath(cassettePath, storedAudioPath, QLatin1StringView(".command"));
 }
 
+QString PickedPathForm(const QString& cassetteFolder, const QString& picked) {
+    if (!cassetteFolder.isEmpty() && picked.startsWith(cassetteFolder, Qt::CaseInsensitive))
+        return picked.mid(cassetteFolder.size());
+    return picked;
+}
+
+QString PickedSideImageForm(const QString& cassetteFolder, const QString& picked,
+                            const QString& cassetteVisualFolder, const QString& defaultCassette) {
+    const QString visual =
+        cassetteVisualFolder.endsWith('\\') ? cassetteVisualFolder : cassetteVisualFolder + '\\';
+    // A '>' name stands for NAME.png, so only a PNG picture can be named that way.
+    if (cassetteVisualFolder.isEmpty() || !picked.startsWith(visual, Qt::CaseInsensitive) ||
+        !ExtensionEquals(ExtensionOf(picked), QLatin1StringView("PNG")))
+        return PickedPathForm(cassetteFolder, picked);
+    QString name = FileNameOf(picked);
+    const qsizetype dot = name.lastIndexOf('.');
+    if (dot >= 0)
+        name.truncate(dot);
+    return name == defaultCassette ? QString() : '>' + name;
+}
+
 QString FileNameOf(const QString& path) {
     return path.mid(path.lastIndexOf('\\') + 1);
 }

@@ -28,6 +28,16 @@ QString SideImageFile(const QString& cassettePath, const QString& sideImage,
 QString IndexFilePath(const QString& cassettePath, const QString& storedAudioPath);
 QString CommandFilePath(const QString& cassettePath, const QString& storedAudioPath);
 
+// The stored form of a file picked for a cassette (audio files, pictures, documents): relative
+// to the cassette folder (up to and including its last '\') when the picked path begins with
+// it, letters compared without regard to case; else the picked path unchanged.
+QString PickedPathForm(const QString& cassetteFolder, const QString& picked);
+// A picked side image: a PNG file in the cassette visual data folder is stored as '>' and its name
+// without folder and extension, or as an empty text when that name is the default cassette
+// visual data's; any other file as PickedPathForm.
+QString PickedSideImageForm(const QString& cassetteFolder, const QString& picked,
+                            const QString& cassetteVisualFolder, const QString& defaultCassette);
+
 // The part after the last '\' (all of it when there is none).
 QString FileNameOf(const QString& path);
 // The part before the last '\' (empty when there is none).

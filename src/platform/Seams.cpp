@@ -67,6 +67,18 @@ Slot<KeySeam, FallbackKeys> keySlot;
 
 } // namespace
 
+std::optional<QStringList> DialogSeam::openFiles(const QString& title, const QString& folder,
+                                                 const QString& filter) {
+    if (const std::optional<QString> path = openFile(title, folder, filter))
+        return QStringList{*path};
+    return std::nullopt;
+}
+
+std::optional<QString> DialogSeam::saveFileAs(const QString& title, const QString& folder,
+                                              const QString& filter, const QString&, bool) {
+    return saveFile(title, folder, filter);
+}
+
 MessageSeam& Messages() {
     return messageSlot.get();
 }

@@ -34,6 +34,16 @@ public:
     virtual std::optional<QString> saveFile(const QString& title, const QString& folder,
                                             const QString& filter) = 0;
     virtual std::optional<QString> chooseFolder(const QString& title, const QString& folder) = 0;
+    // Several existing files in one choice, in the order the dialog gives them (never empty).
+    // Unless overridden, one file is offered through openFile.
+    virtual std::optional<QStringList> openFiles(const QString& title, const QString& folder,
+                                                 const QString& filter);
+    // A save choice whose dialog adds the default extension to a name typed without one, and
+    // asks before an existing file is taken only when confirmOverwrite is set. Unless
+    // overridden, saveFile.
+    virtual std::optional<QString> saveFileAs(const QString& title, const QString& folder,
+                                              const QString& filter, const QString& defaultSuffix,
+                                              bool confirmOverwrite);
     // Runs a modal dialog; returns QDialog::Accepted or QDialog::Rejected.
     virtual int exec(QDialog& dialog) = 0;
 };

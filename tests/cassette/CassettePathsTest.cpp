@@ -63,6 +63,42 @@ TEST(CassettePathsTest, SideImageFile) {
     EXPECT_EQ(SideImageFile(cassette, "", visual), "");
 }
 
+TEST(CassettePathsTest, PickedFilesTakeTheirStoredForm) {
+    const QString folder = "D:\\tapes\\";
+    const QString visual = "Z:\\opt\\cassettes";
+    const QString fallback = "PONY N60 GREEN";
+    struct Case {
+        const char* picked;
+        const char* stored;
+        const char* sideImage;
+    };
+    const Case cases[] = {
+        {"D:\\tapes\\sideA\\01.wav", "sideA\\01.wav", "sideA\\01.wav"},
+        {"d:\\TAPES\\b.wav", "b.wav", "b.wav"},
+        {"E:\\other\\02.wav", "E:\\other\\02.wav", "E:\\other\\02.wav"},
+        {"D:\\tapesX\\c.wav", "D:\\tapesX\\c.wav", "D:\\tapesX\\c.wav"},
+        {"Z:\\opt\\cassettes\\BLACK CHROME C60.png", "Z:\\opt\\cassettes\\BLACK CHROME C60.png",
+         ">BLACK CHROME C60"},
+        {"z:\\OPT\\Cassettes\\blue.PNG", "z:\\OPT\\Cassettes\\blue.PNG", ">blue"},
+        {"Z:\\opt\\cassettes\\PONY N60 GREEN.png", "Z:\\opt\\cassettes\\PONY N60 GREEN.png", ""},
+        // Only the exact name is the default one.
+        {"Z:\\opt\\cassettes\\pony n60 green.png", "Z:\\opt\\cassettes\\pony n60 green.png",
+         ">pony n60 green"},
+        // A '>' name stands for a PNG file.
+        {"Z:\\opt\\cassettes\\photo.jpg", "Z:\\opt\\cassettes\\photo.jpg",
+         "Z:\\opt\\cassettes\\photo.jpg"},
+        {"Z:\\opt\\cassettes2\\x.png", "Z:\\opt\\cassettes2\\x.png", "Z:\\opt\\cassettes2\\x.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.picked);
+        EXPECT_EQ(PickedPathForm(folder, S(c.picked)), S(c.stored));
+        EXPECT_EQ(PickedSideImageForm(folder, S(c.picked), visual, fallback), S(c.sideImage));
+    }
+    // The cassette visual data folder inside the cassette folder: a PNG there is a '>' name.
+    EXPECT_EQ(PickedSideImageForm(folder, "D:\\tapes\\sets\\red.png", "D:\\tapes\\sets", fallback),
+              ">red");
+}
+
 TEST(CassettePathsTest, AudioFileKinds) {
     struct Case {
         const char* path;

@@ -1,5 +1,5 @@
-// Saves of index and command files with real processes: a process killed at random moments
-// while it saves, and a process that edits and saves while another tries to open the same
+// Saves of index, command and cassette files with real processes: a process killed at random
+// moments while it saves, and a process that edits and saves while another tries to open the same
 // file for editing. The saving process is save_loop (SaveLoop.cpp).
 #include "SaveLoopContent.h"
 #include "platform/LockedFile.h"
@@ -19,13 +19,23 @@ using namespace reelhouse::testing;
 
 namespace {
 
-const char* KindArgument(LoopKind kind) {
-    return kind == LoopKind::Index ? "index" : "command";
+constexpr LoopKind kKinds[] = {LoopKind::Index, LoopKind::Command, LoopKind::Cassette};
+
+QString FileName(LoopKind kind) {
+    switch (kind) {
+    case LoopKind::Index:
+        return QStringLiteral("t1.01.index");
+    case LoopKind::Command:
+        return QStringLiteral("t1.01.command");
+    case LoopKind::Cassette:
+        break;
+    }
+    return QStringLiteral("t1.cassette");
 }
 
 // Starts save_loop on a file and waits until it holds the file open for editing.
 bool StartSaveLoop(QProcess& loop, LoopKind kind, const QString& path, int seconds = 0) {
-    QStringList arguments = {KindArgument(kind), path};
+    QStringList arguments = {LoopKindName(kind), path};
     if (seconds > 0)
         arguments.append(QString::number(seconds));
     loop.start(QStringLiteral(SAVE_LOOP), arguments);
@@ -72,8 +82,7 @@ protected:
     // Kills save_loop at a random moment of its first saves, again and again; after each kill
     // the file must be one of the two contents, byte for byte.
     KillTally KillWhileSaving(LoopKind kind, int rounds, std::mt19937& random) {
-        const QString path =
-            dir.filePath(kind == LoopKind::Index ? "t1.01.index" : "t1.01.command");
+        const QString path = dir.filePath(FileName(kind));
         const QByteArray contents[] = {LoopBytes(kind, 0), LoopBytes(kind, 1)};
         EXPECT_TRUE(WriteBytes(path, contents[0]));
         // About half of the kills land before the first save's rename, the others after it.
@@ -110,31 +119,31 @@ protected:
 TEST_F(CrashSafeSaveTest, AKillDuringASaveLeavesTheOldOrTheNewFile) {
     const unsigned seed = std::random_device()();
     SCOPED_TRACE(::testing::Message() << "seed " << seed);
-    // The rounds mostly wait for processes to start and end, so the two kinds run side by side.
+    // The rounds mostly wait for processes to start and end, so the kinds run side by side.
     const int rounds = 250;
-    std::future<KillTally> tallies[2];
-    for (LoopKind kind : {LoopKind::Index, LoopKind::Command}) {
+    std::future<KillTally> tallies[std::size(kKinds)];
+    for (LoopKind kind : kKinds) {
         tallies[int(kind)] = std::async(std::launch::async, [this, kind, seed] {
             std::mt19937 random(seed + unsigned(kind));
             return KillWhileSaving(kind, rounds, random);
         });
     }
     KillTally total;
-    for (LoopKind kind : {LoopKind::Index, LoopKind::Command}) {
+    for (LoopKind kind : kKinds) {
         const KillTally tally = tallies[int(kind)].get();
         std::printf("%s: %d kills, %d damaged (%d before the rename, %d after)\n",
-                    KindArgument(kind), tally.kills, tally.damaged, tally.old, tally.renewed);
+                    LoopKindName(kind), tally.kills, tally.damaged, tally.old, tally.renewed);
         EXPECT_EQ(tally.kills, rounds);
-        EXPECT_EQ(tally.damaged, 0) << KindArgument(kind);
+        EXPECT_EQ(tally.damaged, 0) << LoopKindName(kind);
         // Both sides of the rename were hit, so the moments around it were too.
-        EXPECT_GT(tally.old, 0) << KindArgument(kind);
-        EXPECT_GT(tally.renewed, 0) << KindArgument(kind);
+        EXPECT_GT(tally.old, 0) << LoopKindName(kind);
+        EXPECT_GT(tally.renewed, 0) << LoopKindName(kind);
         total.kills += tally.kills;
         total.damaged += tally.damaged;
     }
     std::printf("%d kills, %d damaged\n", total.kills, total.damaged);
     // What a killed save leaves is at most its own temporary file, which the next save reuses.
-    EXPECT_LE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 4);
+    EXPECT_LE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 6);
 }
 
 // While one process edits an index file and saves it again and again, another can never open

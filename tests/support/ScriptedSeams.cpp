@@ -60,17 +60,40 @@ ScriptedDialogs::~ScriptedDialogs() {
 }
 
 std::optional<QString> ScriptedDialogs::openFile(const QString& title, const QString& folder,
-                                                 const QString&) {
+                                                 const QString& filter) {
     titles << title;
     folders << folder;
+    filters << filter;
     return nextPath(paths);
 }
 
 std::optional<QString> ScriptedDialogs::saveFile(const QString& title, const QString& folder,
-                                                 const QString&) {
+                                                 const QString& filter) {
     titles << title;
     folders << folder;
+    filters << filter;
     return nextPath(paths);
+}
+
+std::optional<QStringList> ScriptedDialogs::openFiles(const QString& title, const QString& folder,
+                                                      const QString& filter) {
+    if (pathLists.empty())
+        return DialogSeam::openFiles(title, folder, filter);
+    titles << title;
+    folders << folder;
+    filters << filter;
+    std::optional<QStringList> list = pathLists.front();
+    pathLists.pop_front();
+    return list;
+}
+
+std::optional<QString> ScriptedDialogs::saveFileAs(const QString& title, const QString& folder,
+                                                   const QString& filter,
+                                                   const QString& defaultSuffix,
+                                                   bool confirmOverwrite) {
+    defaultSuffixes << defaultSuffix;
+    overwriteConfirmations << confirmOverwrite;
+    return saveFile(title, folder, filter);
 }
 
 std::optional<QString> ScriptedDialogs::chooseFolder(const QString& title, const QString& folder) {

@@ -42,10 +42,23 @@ public:
     std::optional<QString> saveFile(const QString& title, const QString& folder,
                                     const QString& filter) override;
     std::optional<QString> chooseFolder(const QString& title, const QString& folder) override;
+    // Answered from pathLists while it has entries, else with one path from paths.
+    std::optional<QStringList> openFiles(const QString& title, const QString& folder,
+                                         const QString& filter) override;
+    // Answered as saveFile; the default extension and the overwrite question are recorded.
+    std::optional<QString> saveFileAs(const QString& title, const QString& folder,
+                                      const QString& filter, const QString& defaultSuffix,
+                                      bool confirmOverwrite) override;
     int exec(QDialog& dialog) override;
 
     // Paths answered in order by openFile/saveFile/chooseFolder; nullopt = cancelled.
     std::deque<std::optional<QString>> paths;
+    // Lists answered in order by openFiles; nullopt = cancelled.
+    std::deque<std::optional<QStringList>> pathLists;
+    QStringList filters; // the filters of the file choices, in order
+    // saveFileAs: each choice's default extension and whether it asked before overwriting.
+    QStringList defaultSuffixes;
+    QList<bool> overwriteConfirmations;
     // Called for each modal dialog in order; returns the dialog's result.
     std::deque<std::function<int(QDialog&)>> dialogs;
     QStringList titles;  // titles of the file and folder choices, in order

@@ -82,6 +82,25 @@ public:
         return chosen(
             QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, folder));
     }
+    std::optional<QStringList> openFiles(const QString& title, const QString& folder,
+                                         const QString& filter) override {
+        const QStringList paths =
+            QFileDialog::getOpenFileNames(QApplication::activeWindow(), title, folder, filter);
+        if (paths.isEmpty())
+            return std::nullopt;
+        return paths;
+    }
+    std::optional<QString> saveFileAs(const QString& title, const QString& folder,
+                                      const QString& filter, const QString& defaultSuffix,
+                                      bool confirmOverwrite) override {
+        QFileDialog dialog(QApplication::activeWindow(), title, folder, filter);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(defaultSuffix);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, !confirmOverwrite);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::nullopt;
+        return chosen(dialog.selectedFiles().first());
+    }
     int exec(QDialog& dialog) override { return dialog.exec(); }
 };
 
