@@ -1,6 +1,5 @@
 #include "cassette/MarkerInterchange.h"
 
-#include "cassette/TimeOrder.h"
 #include "platform/CodePage.h"
 
 #include <QRegularExpression>
@@ -246,39 +245,14 @@ QString MarkerErrorsMessage(const QStringList& errors) {
            errors.join(QLatin1Char('\n'));
 }
 
-namespace {
-
-bool HasItemAt(const QList<IndexItem>& items, MediaTime time) {
-    return std::any_of(items.begin(), items.end(),
-                       [time](const IndexItem& item) { return item.time == time; });
-}
-
-} // namespace
-
-int MarkersOnExistingTimes(const QList<IndexItem>& items, const QList<Marker>& markers) {
-    return int(std::count_if(markers.begin(), markers.end(),
-                             [&](const Marker& marker) { return HasItemAt(items, marker.time); }));
-}
-
-MarkerMerge MergeMarkers(const QList<IndexItem>& items, const QList<Marker>& markers) {
-    MarkerMerge merge;
-    merge.items = items;
-    for (const Marker& marker : markers) {
-        if (HasItemAt(merge.items, marker.time)) {
-            ++merge.skipped;
-            continue;
-        }
-        merge.items.insert(InsertionRow(merge.items, marker.time),
-                           IndexItem{.time = marker.time,
-                                     .artist = marker.artist,
-                                     .title = marker.title,
-                                     .channels = kBlankChannels,
-                                     .state = kBlankState,
-                                     .note = marker.note,
-                                     .links = {}});
-        ++merge.added;
-    }
-    return merge;
+IndexItem ItemFromMarker(const Marker& marker) {
+    return IndexItem{.time = marker.time,
+                     .artist = marker.artist,
+                     .title = marker.title,
+                     .channels = kBlankChannels,
+                     .state = kBlankState,
+                     .note = marker.note,
+                     .links = {}};
 }
 
 } // namespace reelhouse

@@ -4,13 +4,17 @@
 // a caller imports nothing when there is one.
 #pragma once
 
+#include "cassette/IndexList.h"
 #include "cassette/Records.h"
+#include "cassette/TimeOrder.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace reelhouse {
 
@@ -50,15 +54,48 @@ MarkerReading ReadAudacityLabels(const QByteArray& bytes);
 // The message that reports a reading's errors: nothing is imported.
 QString MarkerErrorsMessage(const QStringList& errors);
 
-struct MarkerMerge {
-    QList<IndexItem> items; // the index with the new items in time order
+// The item a marker becomes: its texts, CHANNELS and STATE left blank.
+IndexItem ItemFromMarker(const Marker& marker);
+
+struct MarkerCounts {
     int added = 0;
     int skipped = 0; // markers at the time of an existing item, which stays as it was
 };
 
-// New items for the markers whose time no existing item has, CHANNELS and STATE left blank.
-MarkerMerge MergeMarkers(const QList<IndexItem>& items, const QList<Marker>& markers);
+// The records of an index in list order, each with its time: a list of items, or the rows
+// of the loaded index.
+inline const QList<IndexItem>& TimedRows(const QList<IndexItem>& items) {
+    return items;
+}
+inline const std::vector<IndexList::Row>& TimedRows(const IndexList& index) {
+    return index.rows();
+}
+
+template <typename Index> bool HasItemAt(const Index& index, MediaTime time) {
+    const auto& rows = TimedRows(index);
+    return std::any_of(rows.begin(), rows.end(),
+                       [time](const auto& row) { return row.time == time; });
+}
+
 // How many markers fall on the time of an existing item.
-int MarkersOnExistingTimes(const QList<IndexItem>& items, const QList<Marker>& markers);
+template <typename Index>
+int MarkersOnExistingTimes(const Index& index, const QList<Marker>& markers) {
+    return int(std::count_if(markers.begin(), markers.end(),
+                             [&](const Marker& marker) { return HasItemAt(index, marker.time); }));
+}
+
+// Adds to the index, in time order, an item for each marker whose time no item has.
+template <typename Index> MarkerCounts AddMarkerItems(Index& index, const QList<Marker>& markers) {
+    MarkerCounts counts;
+    for (const Marker& marker : markers) {
+        if (HasItemAt(index, marker.time)) {
+            ++counts.skipped;
+            continue;
+        }
+        index.insert(InsertionRow(TimedRows(index), marker.time), ItemFromMarker(marker));
+        ++counts.added;
+    }
+    return counts;
+}
 
 } // namespace reelhouse

@@ -99,18 +99,18 @@ int Import(const QString& markerPath, const QString& indexPath, bool cue) {
     QString error;
     if (!ReadItems(index.device(), indexPath, items, error))
         return Fail(error);
-    const MarkerMerge merge = MergeMarkers(items, reading.markers);
-    if (merge.added > 0 &&
-        !index.save([&](QIODevice& device) { return WriteIndexItems(device, merge.items); }))
+    const MarkerCounts counts = AddMarkerItems(items, reading.markers);
+    if (counts.added > 0 &&
+        !index.save([&](QIODevice& device) { return WriteIndexItems(device, items); }))
         return Fail(indexPath + ": cannot be written: " + index.errorString());
     JsonWriter json;
     json.beginObject()
         .key("added")
-        .value(merge.added)
+        .value(counts.added)
         .key("skipped")
-        .value(merge.skipped)
+        .value(counts.skipped)
         .key("items")
-        .value(std::int64_t(merge.items.size()))
+        .value(std::int64_t(items.size()))
         .endObject();
     std::fwrite(json.bytes().constData(), 1, size_t(json.bytes().size()), stdout);
     std::fputc('\n', stdout);

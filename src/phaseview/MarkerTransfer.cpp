@@ -51,7 +51,8 @@ void ExportIndexMarkers(const LoadedState& state, MarkerFormat format) {
     const QFileInfo audio(AudioFileOf(state));
     QByteArray bytes;
     if (format == MarkerFormat::CueSheet) {
-        const std::optional<QByteArray> sheet = CueSheetBytes(state.index, audio.fileName());
+        const std::optional<QByteArray> sheet =
+            CueSheetBytes(state.index.items(), audio.fileName());
         if (!sheet) {
             ShowMessage(QStringLiteral("CUEシートに書き出せる項目は%1件までです．この"
                                        "オーディオファイルには%2件の項目があります．")
@@ -61,7 +62,7 @@ void ExportIndexMarkers(const LoadedState& state, MarkerFormat format) {
         }
         bytes = *sheet;
     } else {
-        bytes = AudacityLabelBytes(state.index, FileEnd(state));
+        bytes = AudacityLabelBytes(state.index.items(), FileEnd(state));
     }
     const std::optional<QString> target = Dialogs().saveFile(
         texts.exportTitle, audio.absolutePath() + '/' + audio.completeBaseName() + texts.extension,
@@ -102,8 +103,8 @@ void ImportIndexMarkers(IndexEditor& editor, const LoadedState& state, MarkerFor
                         .arg(taken),
                     MessageIcon::Information, MessageButtons::YesNo) != MessageAnswer::Yes)
         return;
-    const MarkerMerge merge = editor.ImportMarkers(reading.markers);
-    ShowMessage(QStringLiteral("%1件の項目を取り込みました．").arg(merge.added),
+    const MarkerCounts counts = editor.ImportMarkers(reading.markers);
+    ShowMessage(QStringLiteral("%1件の項目を取り込みました．").arg(counts.added),
                 MessageIcon::Information);
 }
 

@@ -111,16 +111,15 @@ void IndexEditor::clearEditor() {
     UpdateEditorEnabling();
 }
 
-MarkerMerge IndexEditor::ImportMarkers(const QList<Marker>& markers) {
+MarkerCounts IndexEditor::ImportMarkers(const QList<Marker>& markers) {
     if (!canImportMarkers())
-        return {state_.index, 0, 0};
-    MarkerMerge merge = MergeMarkers(state_.index, markers);
-    if (merge.added > 0) {
-        state_.index = merge.items;
+        return {};
+    const MarkerCounts counts = AddMarkerItems(state_.index, markers);
+    if (counts.added > 0) {
         state_.indexModified = true;
         list_.resetIndexRows();
     }
-    return merge;
+    return counts;
 }
 
 int IndexEditor::insertInOrder(const IndexItem& item) {

@@ -51,7 +51,7 @@ public:
     // Markers of another tool (a CUE sheet, labels) as new items at the times no item has, in
     // the index-creation phase with no item being edited; the list is saved as any edit is.
     // Nothing changes when the editor is not idle there.
-    MarkerMerge ImportMarkers(const QList<Marker>& markers);
+    MarkerCounts ImportMarkers(const QList<Marker>& markers);
     bool canImportMarkers() const { return indexing() && !editing() && state_.cassetteLoaded(); }
 
     // The phase whose controls are shown: a new phase starts with a clear editor (its links

@@ -160,8 +160,10 @@ INSTANTIATE_TEST_SUITE_P(
                  true,
                  "FILE \"a\" WAVE\nhello world\n",
                  {"2行目: CUEシートの行として読めません"}},
-        BadInput{
-            "LabelWithOneField", false, "1.5\t2\tA / B\n0.5\n", {"2行目: ラベルの行として読めません"}},
+        BadInput{"LabelWithOneField",
+                 false,
+                 "1.5\t2\tA / B\n0.5\n",
+                 {"2行目: ラベルの行として読めません"}},
         BadInput{
             "LabelNotANumber", false, "\n\nabc\t1\tx\n", {"3行目: ラベルの行として読めません"}},
         BadInput{"NegativeLabel", false, "-1\t1\tx\n", {"1行目: ラベルの行として読めません"}}),
@@ -184,17 +186,24 @@ TEST(MarkerInterchange, MergeKeepsExistingItemsAndAddsTheRestInTimeOrder) {
                                 {20 * kSecond, "new", "twenty", "n"},
                                 {0, "new", "zero", {}}};
     EXPECT_EQ(MarkersOnExistingTimes(items, markers), 1);
-    const MarkerMerge merge = MergeMarkers(items, markers);
-    EXPECT_EQ(merge.added, 2);
-    EXPECT_EQ(merge.skipped, 1);
-    ASSERT_EQ(merge.items.size(), 4);
-    EXPECT_EQ(merge.items[0].title, "zero");
-    EXPECT_EQ(merge.items[1], items[0]);
-    EXPECT_EQ(merge.items[2].title, "twenty");
-    EXPECT_EQ(merge.items[2].note, "n");
-    EXPECT_EQ(merge.items[2].channels, 2); // blank
-    EXPECT_EQ(merge.items[2].state, 7);    // blank
-    EXPECT_EQ(merge.items[3], items[1]);
+    QList<IndexItem> merged = items;
+    const MarkerCounts counts = AddMarkerItems(merged, markers);
+    EXPECT_EQ(counts.added, 2);
+    EXPECT_EQ(counts.skipped, 1);
+    ASSERT_EQ(merged.size(), 4);
+    EXPECT_EQ(merged[0].title, "zero");
+    EXPECT_EQ(merged[1], items[0]);
+    EXPECT_EQ(merged[2].title, "twenty");
+    EXPECT_EQ(merged[2].note, "n");
+    EXPECT_EQ(merged[2].channels, 2); // blank
+    EXPECT_EQ(merged[2].state, 7);    // blank
+    EXPECT_EQ(merged[3], items[1]);
+
+    // The loaded index takes them the same way.
+    IndexList loaded(items);
+    EXPECT_EQ(MarkersOnExistingTimes(loaded, markers), 1);
+    AddMarkerItems(loaded, markers);
+    EXPECT_EQ(loaded.items(), merged);
 }
 
 } // namespace
