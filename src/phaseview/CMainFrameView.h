@@ -8,6 +8,7 @@
 #include "phaseview/PhaseViewControls.h"
 #include "platform/IniFile.h"
 #include "session/CassetteSession.h"
+#include "session/LinkEditing.h"
 
 #include <QList>
 #include <QWidget>
@@ -91,6 +92,13 @@ public:
     QMenu* CreateLinkPopup();
     void DeleteSelectedLink();
 
+    // Links: a new link inserted before the selected link row (before " NEW LINK " when none
+    // is selected), and the selected link followed. The folder the link file dialog remembers
+    // (settings openfile/link, stored form) is the application's.
+    void CreateLink();
+    void FollowLink();
+    void SetLinkFolder(QString* storedFolder) { linkFolder_ = storedFolder; }
+
     // Row texts.
     static QStringList CommandRowTexts(const TimedCommand& command);
 
@@ -149,7 +157,9 @@ private:
     void onIndexContextMenu(const QPoint& pos);
     void onCommandContextMenu(const QPoint& pos);
     void onLinkContextMenu(const QPoint& pos);
-    void onLinkDoubleClicked();
+    void onLinkDoubleClicked(QTreeWidgetItem* row);
+    void insertLinkRow(const QString& link);
+    LinkOrigin currentLinkOrigin() const;
     void onAudioFileChosen(int row);
 
     bool engineReady() const { return state_ && transport_ && editor_; }
@@ -174,6 +184,7 @@ private:
     bool layoutApplied_ = false;
     QList<int> indexCreationWidths_{60, 100, 100, 70, 70, 100, 50};
     int selectedLinkRow_ = -1;
+    QString* linkFolder_ = nullptr;
     bool fillingAudioFiles_ = false;
     bool trackingTime_ = false;
 };

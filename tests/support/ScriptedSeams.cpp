@@ -60,16 +60,18 @@ ScriptedDialogs::~ScriptedDialogs() {
 }
 
 std::optional<QString> ScriptedDialogs::openFile(const QString& title, const QString& folder,
-                                                 const QString&) {
+                                                 const QString& filter) {
     titles << title;
     folders << folder;
+    filters << filter;
     return nextPath(paths);
 }
 
 std::optional<QString> ScriptedDialogs::saveFile(const QString& title, const QString& folder,
-                                                 const QString&) {
+                                                 const QString& filter) {
     titles << title;
     folders << folder;
+    filters << filter;
     return nextPath(paths);
 }
 
