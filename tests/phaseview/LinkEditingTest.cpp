@@ -29,6 +29,16 @@ namespace {
 
 constexpr MediaTime kItemTime = 3 * kSecond + 1234;
 
+IndexItem At(MediaTime time, const QString& artist, const QString& title = QString(),
+             const QStringList& links = {}) {
+    IndexItem item;
+    item.time = time;
+    item.artist = artist;
+    item.title = title;
+    item.links = links;
+    return item;
+}
+
 // Runs the entry of a pop-up as the user picks it; false when it is missing or disabled.
 bool Choose(QMenu* menu, const QString& text) {
     std::unique_ptr<QMenu> owned(menu);
@@ -91,8 +101,7 @@ struct LinkWorld {
         : own(env.demo()), partner(MakeDemoCassette(env.work() + '/' + partnerFolder, "t2")) {
         // COMMON PATH is the work folder: stored links are relative to it.
         IniFile(env.settingsFile()).writeString("initialize", "commonpath", StoredPath(env.work()));
-        WriteBytes(own.indexFile("a1.wav"),
-                   IndexFileBytes({IndexItem{.time = kItemTime, .artist = "自分", .title = "曲"}}));
+        WriteBytes(own.indexFile("a1.wav"), IndexFileBytes({At(kItemTime, "自分", "曲")}));
     }
     DemoCassette own;
     DemoCassette partner;
@@ -150,12 +159,10 @@ private slots:
 void LinkEditingTest::oneWayLinkToCassetteItem() {
     UiEnvironment env(WorkPhase::IndexCreation);
     LinkWorld world(env);
-    const IndexItem target{.time = 5 * kSecond,
-                           .artist = "相手",
-                           .title = "歌",
-                           .channels = 1,
-                           .state = 3,
-                           .note = "メモ"};
+    IndexItem target = At(5 * kSecond, "相手", "歌");
+    target.channels = 1;
+    target.state = 3;
+    target.note = QStringLiteral("メモ");
     QVERIFY(WriteBytes(world.partner.indexFile("b1.wav"), IndexFileBytes({target})));
     const QByteArray partnerBefore = ReadBytes(world.partner.indexFile("b1.wav"));
     const QString link = "other\\t2.cassette/PB0" + *EncodeBase62(7, target.time) +
@@ -213,8 +220,7 @@ void LinkEditingTest::oneWayLinkToCassetteItem() {
     QCOMPARE(run.state().index[0].links, QStringList{link});
     QVERIFY(run.close());
     QCOMPARE(ReadBytes(world.own.indexFile("a1.wav")),
-             IndexFileBytes(
-                 {IndexItem{.time = kItemTime, .artist = "自分", .title = "曲", .links = {link}}}));
+             IndexFileBytes({At(kItemTime, "自分", "曲", {link})}));
     QCOMPARE(IniFile(env.settingsFile()).readString("openfile", "link"),
              StoredPath(world.partner.folder));
 }
@@ -259,10 +265,8 @@ void LinkEditingTest::mutualLinkAddedToTail() {
     LinkWorld world(env);
     const QStringList existing{"x\\one.txt", "Z:\\abs\\two.txt",
                                "other\\t2.cassette/PA000000000 a / b / STEREO GOOD "};
-    QList<IndexItem> partnerItems{
-        IndexItem{.time = kSecond, .artist = "前"},
-        IndexItem{.time = 2 * kSecond, .artist = "相手", .title = "歌", .links = existing},
-        IndexItem{.time = 4 * kSecond, .artist = "後"}};
+    QList<IndexItem> partnerItems{At(kSecond, "前"), At(2 * kSecond, "相手", "歌", existing),
+                                  At(4 * kSecond, "後")};
     QVERIFY(WriteBytes(world.partner.indexFile("a2.wav"), IndexFileBytes(partnerItems)));
 
     RunningApp run(world.own.path);
@@ -309,7 +313,7 @@ void LinkEditingTest::mutualLinkAddedToTail() {
     QVERIFY(run.close());
     QCOMPARE(ReadBytes(world.partner.indexFile("a2.wav")), IndexFileBytes(partnerItems));
     QCOMPARE(ReadBytes(world.own.indexFile("a1.wav")),
-             IndexFileBytes({IndexItem{.time = kItemTime, .artist = "自分", .title = "曲"}}));
+             IndexFileBytes({At(kItemTime, "自分", "曲")}));
 }
 
 // Another process edits the partner's b1 index: a normal open fails with the hint to Shift;
@@ -318,7 +322,7 @@ void LinkEditingTest::mutualLinkAddedToTail() {
 void LinkEditingTest::limitedModeWhileAnotherProcessHoldsIndex() {
     UiEnvironment env(WorkPhase::IndexCreation);
     LinkWorld world(env);
-    const IndexItem target{.time = 7 * kSecond, .artist = "相手"};
+    const IndexItem target = At(7 * kSecond, "相手");
     QVERIFY(WriteBytes(world.partner.indexFile("b1.wav"), IndexFileBytes({target})));
     LockHolder holder(world.partner.indexFile("b1.wav"));
     QVERIFY(holder.holding());
@@ -392,7 +396,7 @@ void LinkEditingTest::outOfRangeNumbersAreRefused() {
     const QString manyPath = env.work() + "/many.cassette";
     QVERIFY(WriteCassette(manyPath, many));
     QVERIFY(WriteBytes(env.work() + QStringLiteral("/many.f%1.index").arg(audioFile),
-                       IndexFileBytes({IndexItem{.time = time, .artist = "x"}})));
+                       IndexFileBytes({At(time, "x")})));
     RunningApp run(world.own.path);
     EditFirstItem(run);
     env.dialogs.paths.push_back(manyPath);
@@ -414,8 +418,7 @@ void LinkEditingTest::outOfRangeNumbersAreRefused() {
 void LinkEditingTest::failedPartnerWriteLosesNothing() {
     UiEnvironment env(WorkPhase::IndexCreation);
     LinkWorld world(env);
-    const QList<IndexItem> partnerItems{IndexItem{.time = kSecond, .artist = "一"},
-                                        IndexItem{.time = 2 * kSecond, .artist = "二"}};
+    const QList<IndexItem> partnerItems{At(kSecond, "一"), At(2 * kSecond, "二")};
     QVERIFY(WriteBytes(world.partner.indexFile("b1.wav"), IndexFileBytes(partnerItems)));
     RunningApp run(world.own.path);
     EditFirstItem(run);
@@ -445,10 +448,7 @@ void LinkEditingTest::failedPartnerWriteLosesNothing() {
     QTest::mouseClick(c.writeLocator, Qt::LeftButton);
     QVERIFY(run.close());
     QCOMPARE(ReadBytes(world.own.indexFile("a1.wav")),
-             IndexFileBytes({IndexItem{.time = kItemTime,
-                                       .artist = "自分",
-                                       .title = "打ちかけ",
-                                       .links = {"other\\a1.wav"}}}));
+             IndexFileBytes({At(kItemTime, "自分", "打ちかけ", {"other\\a1.wav"})}));
 }
 
 void LinkEditingTest::followingLinksUsesTheShell() {
@@ -460,8 +460,8 @@ void LinkEditingTest::followingLinksUsesTheShell() {
     const QStringList links{reference + " 相手 / 歌 / STEREO GOOD ", "docs\\read me.txt",
                             "my tapes\\t2.cassette", "docs\\gone.txt",
                             StoredPath(env.work()) + "\\docs\\read me.txt"};
-    QVERIFY(WriteBytes(world.own.indexFile("a1.wav"),
-                       IndexFileBytes({IndexItem{.time = kItemTime, .links = links}})));
+    QVERIFY(
+        WriteBytes(world.own.indexFile("a1.wav"), IndexFileBytes({At(kItemTime, "", "", links)})));
     RunningApp run(world.own.path);
     PhaseViewControls& c = run.controls();
     c.indexList->selectRow(0);
@@ -519,10 +519,9 @@ void LinkEditingTest::followedCassetteLinkStartsSecondInstance() {
     const DemoCassette partner = MakeDemoCassette(env.work() + "/other tapes", "t 2", 60);
     const MediaTime target = 3 * kSecond;
     const QString reference = *BuildCassetteReference(partner.stored, 'P', 1, 0, target);
-    QVERIFY(WriteBytes(partner.indexFile("b1.wav"),
-                       IndexFileBytes({IndexItem{.time = target, .artist = "相手"}})));
+    QVERIFY(WriteBytes(partner.indexFile("b1.wav"), IndexFileBytes({At(target, "相手")})));
     QVERIFY(WriteBytes(own.indexFile("a1.wav"),
-                       IndexFileBytes({IndexItem{.time = kSecond, .links = {reference + " x"}}})));
+                       IndexFileBytes({At(kSecond, "", "", {reference + " x"})})));
     InstallShellSeam(&DesktopShellSeam());
     SetOwnProgramPath(QStringLiteral(REELHOUSE_PROGRAM));
 
