@@ -4,8 +4,7 @@
 #include "platform/Seams.h"
 
 #include <QHBoxLayout>
-#include <QScrollBar>
-#include <QStyle>
+#include <QHeaderView>
 #include <QVBoxLayout>
 
 namespace reelhouse {
@@ -17,7 +16,9 @@ CChooseLink::CChooseLink(const QStringList& links, QWidget* parent) : QDialog(pa
     list_->setObjectName(QStringLiteral("linkList"));
     SetUpReportList(*list_, {QString()}, {});
     list_->setHeaderHidden(true);
+    // One column as wide as the list without its vertical scroll bar, which is always there.
     list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    list_->header()->setStretchLastSection(true);
     list_->setMinimumSize(560, 220);
     for (const QString& link : links)
         new QTreeWidgetItem(list_, {LinkWithDisplayPath(link)});
@@ -42,8 +43,6 @@ CChooseLink::CChooseLink(const QStringList& links, QWidget* parent) : QDialog(pa
     connect(selection, &QItemSelectionModel::selectionChanged, this, &CChooseLink::UpdateOk);
     connect(selection, &QItemSelectionModel::currentChanged, this, &CChooseLink::UpdateOk);
     UpdateOk();
-    // One column as wide as the list without its vertical scroll bar.
-    list_->setColumnWidth(0, list_->viewport()->width());
 }
 
 void CChooseLink::UpdateOk() {

@@ -8,6 +8,7 @@
 #include "session/CassetteLoading.h"
 
 #include <QFileInfo>
+#include <algorithm>
 
 namespace reelhouse {
 

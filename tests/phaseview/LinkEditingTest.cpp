@@ -289,6 +289,7 @@ void LinkEditingTest::mutualLinkAddedToTail() {
     env.dialogs.dialogs.push_back([&](QDialog& dialog) {
         auto& chooser = dynamic_cast<CChooseLink&>(dialog);
         chooserRows = RowTexts(*chooser.list());
+        chooserRows.prepend(chooser.windowTitle());
         okEnabledBeforeChoice = chooser.okButton()->isEnabled();
         chooser.list()->selectRow(3);
         chooser.okButton()->click();
@@ -297,7 +298,8 @@ void LinkEditingTest::mutualLinkAddedToTail() {
     CreateLinkFromNewLinkRow(run);
     QVERIFY(env.messages.shown.empty());
     QCOMPARE(chooserRows,
-             (QStringList{"x\\one.txt", "/abs/two.txt", existing[2], " ADD TO TAIL "}));
+             (QStringList{"相手方リンクリストに挿入する場所を指定してください", "x\\one.txt",
+                          "/abs/two.txt", existing[2], " ADD TO TAIL "}));
     QVERIFY(!okEnabledBeforeChoice);
 
     const QString back = "tapes\\t1.cassette/PA0" + *EncodeBase62(7, kItemTime) +
