@@ -49,6 +49,7 @@ bool CReelhouseApp::Start(const QString& commandLine) {
     showFrame_->SetGraph(&session_->graph());
     view.AttachSession(*session_);
     view.SetSettings(*settingsFile_, [this] { return CassetteVisualFolder(); });
+    view.SetLinkFolder(&settings_.openLink);
     connect(showFrame_.get(), &CShowFrame::clicked, mainFrame_.get(),
             &CMainFrame::ToggleFromVideoWindow);
     connect(qGuiApp, &QGuiApplication::commitDataRequest, this,

@@ -9,6 +9,7 @@
 #include "phaseview/PhaseViewControls.h"
 #include "platform/IniFile.h"
 #include "session/CassetteSession.h"
+#include "session/LinkEditing.h"
 
 #include <QList>
 #include <QWidget>
@@ -95,6 +96,13 @@ public:
     QMenu* CreateLinkPopup();
     void DeleteSelectedLink();
 
+    // Links: a new link inserted before the selected link row (before " NEW LINK " when none
+    // is selected), and the selected link followed. The folder the link file dialog remembers
+    // (settings openfile/link, stored form) is the application's.
+    void CreateLink();
+    void FollowLink();
+    void SetLinkFolder(QString* storedFolder) { linkFolder_ = storedFolder; }
+
     // Row texts.
     static QStringList CommandRowTexts(const TimedCommand& command);
 
@@ -153,7 +161,9 @@ private:
     void onIndexContextMenu(const QPoint& pos);
     void onCommandContextMenu(const QPoint& pos);
     void onLinkContextMenu(const QPoint& pos);
-    void onLinkDoubleClicked();
+    void onLinkDoubleClicked(QTreeWidgetItem* row);
+    void insertLinkRow(const QString& link);
+    LinkOrigin currentLinkOrigin() const;
     void onAudioFileChosen(int row);
 
     void addMarkerItems(QMenu& menu);
@@ -179,6 +189,7 @@ private:
     bool layoutApplied_ = false;
     QList<int> indexCreationWidths_{60, 100, 100, 70, 70, 100, 50};
     int selectedLinkRow_ = -1;
+    QString* linkFolder_ = nullptr;
     bool fillingAudioFiles_ = false;
     bool trackingTime_ = false;
 };

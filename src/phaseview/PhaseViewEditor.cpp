@@ -252,7 +252,6 @@ void CMainFrameView::addMarkerItems(QMenu& menu) {
                 [this, format = format] { ImportMarkers(format); });
 }
 
-// Following and creating links come with link editing; their items are shown disabled.
 QMenu* CMainFrameView::CreateLinkPopup() {
     QTreeWidgetItem* current = c_.linksList->currentItem();
     if (!current)
@@ -260,19 +259,20 @@ QMenu* CMainFrameView::CreateLinkPopup() {
     auto* menu = new QMenu(this);
     if (current->data(0, Qt::UserRole).toInt() != kExistingLink) {
         menu->setObjectName(QStringLiteral("newlink"));
-        addItem(*menu, QStringLiteral("新規リンク先の作成"), false);
+        connect(addItem(*menu, QStringLiteral("新規リンク先の作成")), &QAction::triggered, this,
+                &CMainFrameView::CreateLink);
         selectedLinkRow_ = -1;
         return menu;
     }
     selectedLinkRow_ = c_.linksList->indexOfTopLevelItem(current);
-    if (shownPhase_ != WorkPhase::IndexCreation) {
-        menu->setObjectName(QStringLiteral("link2"));
-        addItem(*menu, QStringLiteral("リンク先を参照する"), false);
+    const bool indexing = shownPhase_ == WorkPhase::IndexCreation;
+    menu->setObjectName(indexing ? QStringLiteral("link") : QStringLiteral("link2"));
+    connect(addItem(*menu, QStringLiteral("リンク先を参照する")), &QAction::triggered, this,
+            &CMainFrameView::FollowLink);
+    if (!indexing)
         return menu;
-    }
-    menu->setObjectName(QStringLiteral("link"));
-    addItem(*menu, QStringLiteral("リンク先を参照する"), false);
-    addItem(*menu, QStringLiteral("ここに新規リンク先を挿入"), false);
+    connect(addItem(*menu, QStringLiteral("ここに新規リンク先を挿入")), &QAction::triggered, this,
+            &CMainFrameView::CreateLink);
     connect(addItem(*menu, QStringLiteral("このリンクを削除")), &QAction::triggered, this,
             &CMainFrameView::DeleteSelectedLink);
     return menu;
@@ -283,10 +283,6 @@ void CMainFrameView::DeleteSelectedLink() {
         return;
     delete c_.linksList->takeTopLevelItem(selectedLinkRow_);
     selectedLinkRow_ = -1;
-}
-
-void CMainFrameView::onLinkDoubleClicked() {
-    // Following a link and creating one come with link editing.
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "Seams.h"
 
+#include <QCoreApplication>
 #include <cstdio>
 
 namespace reelhouse {
@@ -64,6 +65,7 @@ Slot<DialogSeam, FallbackDialogs> dialogSlot;
 Slot<ShellSeam, FallbackShell> shellSlot;
 Slot<PowerSeam, FallbackPower> powerSlot;
 Slot<KeySeam, FallbackKeys> keySlot;
+QString ownProgramPath;
 
 } // namespace
 
@@ -93,6 +95,13 @@ PowerSeam& Power() {
 }
 KeySeam& Keys() {
     return keySlot.get();
+}
+
+QString OwnProgramPath() {
+    return ownProgramPath.isEmpty() ? QCoreApplication::applicationFilePath() : ownProgramPath;
+}
+void SetOwnProgramPath(const QString& path) {
+    ownProgramPath = path;
 }
 
 void InstallMessageSeam(MessageSeam* seam) {

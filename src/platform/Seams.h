@@ -57,6 +57,11 @@ public:
     virtual bool startProcess(const QString& program, const QStringList& arguments) = 0;
 };
 
+// The program's own executable, which a followed cassette link starts again: the running
+// executable, unless a test that runs the windows in its own process names the real program.
+QString OwnProgramPath();
+void SetOwnProgramPath(const QString& path);
+
 class PowerSeam {
 public:
     virtual ~PowerSeam() = default;

@@ -36,16 +36,6 @@ QString Reference(const QString& stored, QChar mode, int side, int file, MediaTi
     return BuildCassetteReference(stored, mode, side, file, position).value_or(QString());
 }
 
-// True when the process holds the file open (its playback graph reads it).
-bool HoldsOpen(qint64 pid, const QString& nativePath) {
-    const QString target = QFileInfo(nativePath).canonicalFilePath();
-    const QDir descriptors(QStringLiteral("/proc/%1/fd").arg(pid));
-    for (const QFileInfo& descriptor : descriptors.entryInfoList(QDir::Files | QDir::System))
-        if (descriptor.symLinkTarget() == target)
-            return true;
-    return false;
-}
-
 } // namespace
 
 class StartupTest : public QObject {

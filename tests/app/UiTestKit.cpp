@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 #include <cmath>
 #include <gst/gst.h>
@@ -158,6 +159,15 @@ QString DemoCassette::indexFile(const QString& audioName) const {
 QString DemoCassette::commandFile(const QString& audioName) const {
     const QString base = QFileInfo(path).completeBaseName();
     return folder + '/' + base + '.' + QFileInfo(audioName).completeBaseName() + ".command";
+}
+
+bool HoldsOpen(qint64 pid, const QString& nativePath) {
+    const QString target = QFileInfo(nativePath).canonicalFilePath();
+    const QDir descriptors(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QFileInfo& descriptor : descriptors.entryInfoList(QDir::Files | QDir::System))
+        if (descriptor.symLinkTarget() == target)
+            return true;
+    return false;
 }
 
 DemoCassette MakeDemoCassette(const QString& folder, const QString& name, int seconds) {

@@ -29,6 +29,9 @@ bool WriteCassette(const QString& nativePath, const CassetteRecord& cassette);
 QByteArray IndexFileBytes(const QList<IndexItem>& items);
 QByteArray CommandFileBytes(int beginning, int end, const QList<TimedCommand>& commands);
 
+// True when the process holds the file open (its playback graph reads it).
+bool HoldsOpen(qint64 pid, const QString& nativePath);
+
 // A cassette in a folder: side A with a1.wav and a2.wav, side B with b1.wav, 12 s each.
 struct DemoCassette {
     QString folder;                                      // native

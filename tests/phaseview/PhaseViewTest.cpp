@@ -805,7 +805,7 @@ void PhaseViewTest::popupsFollowPhaseAndRow() {
     menu.reset(run.view().CreateLinkPopup());
     QCOMPARE(Texts(*menu),
              (QStringList{"リンク先を参照する", "ここに新規リンク先を挿入", "このリンクを削除"}));
-    QVERIFY(!Item(*menu, "リンク先を参照する")->isEnabled());
+    QVERIFY(Item(*menu, "リンク先を参照する")->isEnabled());
     QCOMPARE(run.view().selectedLinkRow(), 0);
     c.linksList->selectRow(1);
     menu.reset(run.view().CreateLinkPopup());

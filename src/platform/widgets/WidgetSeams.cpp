@@ -1,5 +1,6 @@
 #include "WidgetSeams.h"
 
+#include "platform/DetachedProcess.h"
 #include "platform/Seams.h"
 
 #include <QApplication>
@@ -110,7 +111,7 @@ public:
         return QDesktopServices::openUrl(QUrl::fromLocalFile(nativePath));
     }
     bool startProcess(const QString& program, const QStringList& arguments) override {
-        return QProcess::startDetached(program, arguments);
+        return StartDetachedProcess(program, arguments);
     }
 };
 
@@ -133,15 +134,19 @@ public:
 
 } // namespace
 
+ShellSeam& DesktopShellSeam() {
+    static DesktopShell shell;
+    return shell;
+}
+
 void InstallWidgetSeams() {
     static WidgetMessages messages;
     static WidgetDialogs dialogs;
-    static DesktopShell shell;
     static SystemPower power;
     static KeyboardKeys keys;
     InstallMessageSeam(&messages);
     InstallDialogSeam(&dialogs);
-    InstallShellSeam(&shell);
+    InstallShellSeam(&DesktopShellSeam());
     InstallPowerSeam(&power);
     InstallKeySeam(&keys);
 }

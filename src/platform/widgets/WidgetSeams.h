@@ -6,4 +6,9 @@ namespace reelhouse {
 // Installs the desktop implementations of every seam; called once by each program's main().
 void InstallWidgetSeams();
 
+class ShellSeam;
+// The desktop's shell alone (xdg-open, detached processes), for a test that starts real
+// programs while every other seam stays scripted.
+ShellSeam& DesktopShellSeam();
+
 } // namespace reelhouse
