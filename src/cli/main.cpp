@@ -1,6 +1,7 @@
 // reelhouse-cli: the data layer without windows, for users' scripts and black-box tests.
 // Output is JSON on stdout; any failure prints one line to stderr and exits with 1.
 #include "JsonWriter.h"
+#include "RackCommands.h"
 #include "RackDump.h"
 #include "SearchCommand.h"
 #include "app/DataFolder.h"
@@ -43,7 +44,7 @@ const char kUsage[] =
     "minirack list index.miniracks.\n";
 
 QByteArray Usage() {
-    return QByteArray(kUsage) + "\n" + kSearchUsage;
+    return QByteArray(kUsage) + "\n" + kRackUsage + "\n" + kSearchUsage;
 }
 
 int Fail(const QString& message) {
@@ -279,6 +280,16 @@ int Search(const QStringList& options) {
     return status;
 }
 
+// A rack command: its JSON, the rack or the error, goes to stdout either way.
+std::function<int(const QStringList&)> RackJson(int (*command)(const QStringList&, JsonWriter&)) {
+    return [command](const QStringList& arguments) {
+        JsonWriter json;
+        const int status = command(arguments, json);
+        Print(json);
+        return status;
+    };
+}
+
 struct Command {
     qsizetype arguments; // -1: any number (options)
     std::function<int(const QStringList&)> run;
@@ -297,8 +308,18 @@ int Run(const QStringList& arguments) {
         return 0;
     }
     const std::map<QString, Command> commands = {
-        {"dump", {1, Dump}},       {"rewrite", {2, Rewrite}},   {"ref", {1, Reference}},
-        {"resolve", {1, Resolve}}, {"relative", {1, Relative}}, {"search", {-1, Search}},
+        {"dump", {1, Dump}},
+        {"rewrite", {2, Rewrite}},
+        {"ref", {1, Reference}},
+        {"resolve", {1, Resolve}},
+        {"relative", {1, Relative}},
+        {"search", {-1, Search}},
+        {"rack", {0, RackJson(RackCommand)}},
+        {"miniracks", {0, RackJson(MiniracksCommand)}},
+        {"minirack", {1, RackJson(MinirackCommand)}},
+        {"rack-add", {3, RackJson(RackAddCommand)}},
+        {"minirack-add", {3, RackJson(MinirackAddCommand)}},
+        {"minirack-new", {2, RackJson(MinirackNewCommand)}},
     };
     const auto command = commands.find(name);
     if (command == commands.end())
