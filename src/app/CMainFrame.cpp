@@ -461,7 +461,7 @@ void CMainFrame::connectRackMenus() {
                 [this, mode] { ShowRack(mode, rackEnvironment(), this); });
     miniracks_ = new MinirackMenus(
         *menus_.minirackRegister, *menus_.minirackUnregister, *menus_.minirackChoose,
-        [this] { return rackEnvironment(); }, this);
+        DataFolderPath(), [this] { return rackEnvironment(); }, this);
     connect(menus_.newMinirack, &QAction::triggered, miniracks_, &MinirackMenus::CreateMinirack);
     connect(menus_.file, &QMenu::aboutToShow, miniracks_, &MinirackMenus::Rebuild);
     miniracks_->ReadMinirackList();

@@ -108,7 +108,7 @@ Qt::CursorShape CListDrawer::pointerAt(const QPoint& viewportPoint) const {
 
 QSize CListDrawer::listSize() const {
     const int headerHeight = header_->sizeHint().height();
-    return {width_ + 2 * frameWidth(), headerHeight + rowCount() * kRowHeight + 2 * frameWidth()};
+    return {width_, headerHeight + rowCount() * kRowHeight + 2 * frameWidth()};
 }
 
 // The list itself selects nothing on a click: the window decides what a click does.

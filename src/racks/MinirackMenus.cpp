@@ -15,13 +15,15 @@ const QString MinirackMenus::kNoMiniracksItem =
                    "作ってください．");
 
 MinirackMenus::MinirackMenus(QMenu& registerMenu, QMenu& unregisterMenu, QMenu& chooseMenu,
+                             const QString& dataFolder,
                              std::function<RackEnvironment()> environment, QWidget* parent)
     : QObject(parent), registerMenu_(registerMenu), unregisterMenu_(unregisterMenu),
-      chooseMenu_(chooseMenu), environment_(std::move(environment)), parent_(parent) {}
+      chooseMenu_(chooseMenu), dataFolder_(dataFolder), environment_(std::move(environment)),
+      parent_(parent) {}
 
 void MinirackMenus::ReadMinirackList() {
     names_.clear();
-    const QString path = MinirackListPath(environment_().dataFolder);
+    const QString path = MinirackListPath(dataFolder_);
     if (ReadMinirackListFile(path, names_) == RackFileStatus::Invalid)
         ShowMessage(kMinirackListUnreadableMessage);
 }
@@ -55,7 +57,7 @@ void MinirackMenus::CreateMinirack() {
     if (Dialogs().exec(dialog) != QDialog::Accepted)
         return;
     const MinirackCreation creation =
-        CreateMinirackFiles(environment_().dataFolder, dialog.name(), dialog.places());
+        CreateMinirackFiles(dataFolder_, dialog.name(), dialog.places());
     if (creation != MinirackCreation::Created) {
         ShowMessage(MinirackCreationMessage(creation));
         return;

@@ -18,10 +18,11 @@ class MinirackMenus : public QObject {
 public:
     static const QString kNoMiniracksItem;
 
-    // The submenus of register, unregister and choose mode; the environment is asked for each
-    // time a window opens.
+    // The submenus of register, unregister and choose mode, and the data folder (native); the
+    // environment is asked for each time a window opens.
     MinirackMenus(QMenu& registerMenu, QMenu& unregisterMenu, QMenu& chooseMenu,
-                  std::function<RackEnvironment()> environment, QWidget* parent);
+                  const QString& dataFolder, std::function<RackEnvironment()> environment,
+                  QWidget* parent);
 
     const QStringList& names() const { return names_; }
     // Reads index.miniracks into the names (none when it does not open; a read error is told).
@@ -39,6 +40,7 @@ private:
     QMenu& registerMenu_;
     QMenu& unregisterMenu_;
     QMenu& chooseMenu_;
+    QString dataFolder_;
     std::function<RackEnvironment()> environment_;
     QWidget* parent_;
     QStringList names_;

@@ -19,13 +19,19 @@ using namespace reelhouse::testing;
 
 namespace {
 
-const char* KindArgument(LoopKind kind) {
-    return kind == LoopKind::Index ? "index" : "command";
+// The file each kind saves, named as the program names it.
+const char* FileName(LoopKind kind) {
+    const char* const names[] = {"t1.01.index", "t1.01.command", "リールハウス.rack",
+                                 "cassettes.data"};
+    return names[int(kind)];
 }
+
+constexpr LoopKind kLoopKinds[] = {LoopKind::Index, LoopKind::Command, LoopKind::Rack,
+                                   LoopKind::Minirack};
 
 // Starts save_loop on a file and waits until it holds the file open for editing.
 bool StartSaveLoop(QProcess& loop, LoopKind kind, const QString& path, int seconds = 0) {
-    QStringList arguments = {KindArgument(kind), path};
+    QStringList arguments = {LoopKindName(kind), path};
     if (seconds > 0)
         arguments.append(QString::number(seconds));
     loop.start(QStringLiteral(SAVE_LOOP), arguments);
@@ -72,8 +78,7 @@ protected:
     // Kills save_loop at a random moment of its first saves, again and again; after each kill
     // the file must be one of the two contents, byte for byte.
     KillTally KillWhileSaving(LoopKind kind, int rounds, std::mt19937& random) {
-        const QString path =
-            dir.filePath(kind == LoopKind::Index ? "t1.01.index" : "t1.01.command");
+        const QString path = dir.filePath(QString::fromUtf8(FileName(kind)));
         const QByteArray contents[] = {LoopBytes(kind, 0), LoopBytes(kind, 1)};
         EXPECT_TRUE(WriteBytes(path, contents[0]));
         // About half of the kills land before the first save's rename, the others after it.
@@ -106,35 +111,37 @@ protected:
 };
 
 // A process killed with SIGKILL at any moment of a save leaves the old file or the new one,
-// never an empty or cut file.
+// never an empty or cut file: index and command files, and the rack and minirack files as the
+// rack windows save them.
 TEST_F(CrashSafeSaveTest, AKillDuringASaveLeavesTheOldOrTheNewFile) {
     const unsigned seed = std::random_device()();
     SCOPED_TRACE(::testing::Message() << "seed " << seed);
-    // The rounds mostly wait for processes to start and end, so the two kinds run side by side.
+    // The rounds mostly wait for processes to start and end, so the kinds run side by side.
     const int rounds = 250;
-    std::future<KillTally> tallies[2];
-    for (LoopKind kind : {LoopKind::Index, LoopKind::Command}) {
+    std::future<KillTally> tallies[std::size(kLoopKinds)];
+    for (LoopKind kind : kLoopKinds) {
         tallies[int(kind)] = std::async(std::launch::async, [this, kind, seed] {
             std::mt19937 random(seed + unsigned(kind));
             return KillWhileSaving(kind, rounds, random);
         });
     }
     KillTally total;
-    for (LoopKind kind : {LoopKind::Index, LoopKind::Command}) {
+    for (LoopKind kind : kLoopKinds) {
         const KillTally tally = tallies[int(kind)].get();
         std::printf("%s: %d kills, %d damaged (%d before the rename, %d after)\n",
-                    KindArgument(kind), tally.kills, tally.damaged, tally.old, tally.renewed);
+                    LoopKindName(kind), tally.kills, tally.damaged, tally.old, tally.renewed);
         EXPECT_EQ(tally.kills, rounds);
-        EXPECT_EQ(tally.damaged, 0) << KindArgument(kind);
+        EXPECT_EQ(tally.damaged, 0) << LoopKindName(kind);
         // Both sides of the rename were hit, so the moments around it were too.
-        EXPECT_GT(tally.old, 0) << KindArgument(kind);
-        EXPECT_GT(tally.renewed, 0) << KindArgument(kind);
+        EXPECT_GT(tally.old, 0) << LoopKindName(kind);
+        EXPECT_GT(tally.renewed, 0) << LoopKindName(kind);
         total.kills += tally.kills;
         total.damaged += tally.damaged;
     }
     std::printf("%d kills, %d damaged\n", total.kills, total.damaged);
     // What a killed save leaves is at most its own temporary file, which the next save reuses.
-    EXPECT_LE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 4);
+    EXPECT_LE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(),
+              2 * qsizetype(std::size(kLoopKinds)));
 }
 
 // While one process edits an index file and saves it again and again, another can never open
