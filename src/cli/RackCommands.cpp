@@ -62,12 +62,13 @@ QString NoFileMessage(const QString& file) {
 // The register step the windows take on a click, then their write at closing.
 template <typename Record, typename Save>
 int RegisterAndSave(LockedFile& file, Record& record, int index, const QString& chosen,
-                    const QString& notWritten, JsonWriter& json, Save save) {
+                    RackKind kind, JsonWriter& json, Save save) {
     const RegisterOutcome outcome =
         RegisterFile(PlacesOf(record), index, chosen, ReadCommonPaths(IniFile(SettingsFilePath())));
     // The window writes its file when it closes, whatever the click did.
-    if (save(file, record) != RackFileStatus::Done)
-        return Error(json, notWritten);
+    const RackFileStatus saved = save(file, record);
+    if (saved != RackFileStatus::Done)
+        return Error(json, RackFileMessage(kind, saved));
     if (outcome.result == Registration::PlaceTaken)
         return Error(json, kPlaceTakenMessage);
     return 0;
@@ -122,18 +123,13 @@ int RackAddCommand(const QStringList& arguments, JsonWriter& json) {
     MakeDataFolder();
     LockedFile file;
     RackData rack;
-    switch (OpenRackFile(file, RackFilePath(DataFolderPath()), RackMode::Register, rack)) {
-    case RackFileStatus::Done:
-        break;
-    case RackFileStatus::NotOpened:
-        return Error(json, kRackNotOpenedMessage);
-    case RackFileStatus::Invalid:
-    case RackFileStatus::WriteFailed:
-        return Error(json, kRackInvalidMessage);
-    }
+    const RackFileStatus opened =
+        OpenRackFile(file, RackFilePath(DataFolderPath()), RackMode::Register, rack);
+    if (opened != RackFileStatus::Done)
+        return Error(json, RackFileMessage(RackKind::Main, opened));
     const int index = (*drawer - 1) * kPlacesPerDrawer + (*place - 1);
     const int status =
-        RegisterAndSave(file, rack, index, *chosen, kRackNotWrittenMessage, json, SaveRackFile);
+        RegisterAndSave(file, rack, index, *chosen, RackKind::Main, json, SaveRackFile);
     if (status == 0)
         DumpRack(json, rack);
     return status;
@@ -146,23 +142,17 @@ int MinirackAddCommand(const QStringList& arguments, JsonWriter& json) {
         return Error(json, NoFileMessage(arguments[2]));
     LockedFile file;
     MinirackData minirack;
-    switch (OpenMinirackFile(file, MinirackDataPath(DataFolderPath(), name), RackMode::Register,
-                             minirack)) {
-    case RackFileStatus::Done:
-        break;
-    case RackFileStatus::NotOpened:
-        return Error(json, kMinirackNotOpenedMessage);
-    case RackFileStatus::Invalid:
-    case RackFileStatus::WriteFailed:
-        return Error(json, kMinirackInvalidMessage);
-    }
+    const RackFileStatus opened = OpenMinirackFile(file, MinirackDataPath(DataFolderPath(), name),
+                                                   RackMode::Register, minirack);
+    if (opened != RackFileStatus::Done)
+        return Error(json, RackFileMessage(RackKind::Mini, opened));
     const std::optional<int> place = Counted(arguments[1], int(minirack.places.size()));
     if (!place) {
         SaveMinirackFile(file, minirack); // as the window, which writes what it opened
         return Error(json, QStringLiteral("PLACE is 1 to %1").arg(minirack.places.size()));
     }
-    const int status = RegisterAndSave(file, minirack, *place - 1, *chosen,
-                                       kMinirackNotWrittenMessage, json, SaveMinirackFile);
+    const int status = RegisterAndSave(file, minirack, *place - 1, *chosen, RackKind::Mini, json,
+                                       SaveMinirackFile);
     if (status == 0)
         DumpMinirack(json, minirack);
     return status;

@@ -38,6 +38,21 @@ const QString kMinirackCreatedMessage =
     QStringLiteral("ミニラックを作成しました．\nミニラックを使うには、まずメニューの[ファイル]－"
                    "[ミニラックにカセットを登録する]でカセットファイルを登録します．");
 
+QString RackFileMessage(RackKind kind, RackFileStatus status) {
+    const bool main = kind == RackKind::Main;
+    switch (status) {
+    case RackFileStatus::Done:
+        break;
+    case RackFileStatus::NotOpened:
+        return main ? kRackNotOpenedMessage : kMinirackNotOpenedMessage;
+    case RackFileStatus::Invalid:
+        return main ? kRackInvalidMessage : kMinirackInvalidMessage;
+    case RackFileStatus::WriteFailed:
+        return main ? kRackNotWrittenMessage : kMinirackNotWrittenMessage;
+    }
+    return {};
+}
+
 QString MinirackCreationMessage(MinirackCreation creation) {
     switch (creation) {
     case MinirackCreation::Created:

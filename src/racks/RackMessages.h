@@ -21,6 +21,11 @@ extern const QString kMinirackNotWrittenMessage;
 extern const QString kPlaceTakenMessage;
 extern const QString kPlaceFreeMessage;
 
+// The main rack's file or a minirack's.
+enum class RackKind { Main, Mini };
+// What an open or a write of a rack file tells when its status is not Done (empty for Done).
+QString RackFileMessage(RackKind kind, RackFileStatus status);
+
 // Creating a minirack, and the list index.miniracks.
 extern const QString kMinirackNameMissingMessage;
 extern const QString kMinirackNameTakenMessage;

@@ -28,6 +28,19 @@ QString NameWithoutExtension(const QString& chosen) {
     return chosen.mid(slash + 1, dot - slash - 1);
 }
 
+QString StoredForm(const QString& chosen, const CommonPaths& common) {
+    QString stored = chosen;
+    MakeCommonRelative(stored, common);
+    return stored;
+}
+
+int FindStored(const QList<SlotData*>& places, const QString& stored) {
+    for (int i = 0; i < places.size(); ++i)
+        if (places[i]->path.compare(stored, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
 } // namespace
 
 QList<SlotData*> PlacesOf(RackData& rack) {
@@ -49,20 +62,29 @@ QString RegisteredTitle(const QString& chosen) {
     return IsCassettePath(chosen) ? CassetteTitleIn(chosen) : NameWithoutExtension(chosen);
 }
 
+int FindFiledPlace(const QList<SlotData*>& places, const QString& chosen,
+                   const CommonPaths& common) {
+    return FindStored(places, StoredForm(chosen, common));
+}
+
+int FirstFreePlace(const QList<SlotData*>& places) {
+    for (int i = 0; i < places.size(); ++i)
+        if (places[i]->isFree())
+            return i;
+    return -1;
+}
+
 RegisterOutcome RegisterFile(const QList<SlotData*>& places, int target, const QString& chosen,
                              const CommonPaths& common) {
     SlotData& place = *places[target];
     if (!place.isFree())
         return {Registration::PlaceTaken};
-    QString stored = chosen;
-    MakeCommonRelative(stored, common);
-    for (int i = 0; i < places.size(); ++i) {
-        SlotData& found = *places[i];
-        if (found.path.compare(stored, Qt::CaseInsensitive) != 0)
-            continue;
-        place = found;
-        UnregisterPlace(found);
-        return {Registration::Moved, i};
+    const QString stored = StoredForm(chosen, common);
+    const int found = FindStored(places, stored);
+    if (found >= 0) {
+        place = *places[found];
+        UnregisterPlace(*places[found]);
+        return {Registration::Moved, found};
     }
     place.path = stored;
     place.title = RegisteredTitle(chosen);

@@ -32,6 +32,13 @@ struct RegisterOutcome {
     int movedFrom = -1; // the index in places of the place the file was moved from
 };
 
+// The index in places of the place that holds the chosen file (an absolute stored path) in its
+// stored form, letter case ignored; -1 when none does.
+int FindFiledPlace(const QList<SlotData*>& places, const QString& chosen,
+                   const CommonPaths& common);
+// The first free place; -1 when none is free.
+int FirstFreePlace(const QList<SlotData*>& places);
+
 // Registers the chosen file (an absolute stored path) into places[target], a free place. The
 // path is stored COMMON PATH-relative when it lies under a base folder. When a place of
 // `places` holds the same stored path (letter case ignored), the file is moved from there with
