@@ -703,6 +703,13 @@ void RackWindowTest::creatingMiniracksAndTheirMenus() {
     QCOMPARE(QFileInfo(MinirackDataPath(env.dataFolder(), "Rock")).size(),
              4 + 2 + 4 + 10 + 1 + 15 * 18);
 
+    // A list that opens but cannot be written is not reported as created.
+    {
+        ScriptedSaveFaults listNotWritten(SaveStep::Rename, 2, EIO);
+        QCOMPARE(create("Blues"), QStringList{kMinirackListNotOpenedMessage});
+    }
+    QCOMPARE(ReadBytes(MinirackListPath(env.dataFolder())), "Jazz\r\nRock\r\n");
+
     emit m.file->aboutToShow();
     const QStringList both{"Jazz", "Rock"};
     QCOMPARE(submenuTexts(), (QList<QStringList>{both, both, both}));
