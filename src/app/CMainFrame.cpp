@@ -3,12 +3,15 @@
 #include "app/CReelhouseApp.h"
 #include "app/CShowFrame.h"
 #include "app/CassetteEditorCommands.h"
+#include "app/DataFolder.h"
 #include "app/ProgramIcon.h"
 #include "cassette/CassettePaths.h"
 #include "cassette/CassetteReference.h"
 #include "cassette/CommonPath.h"
 #include "platform/Paths.h"
 #include "platform/Seams.h"
+#include "racks/CRack.h"
+#include "racks/MinirackMenus.h"
 #include "session/Transport.h"
 
 #include <QActionGroup>
@@ -68,7 +71,6 @@ const QString kDefaultCassetteFilter = QStringLiteral("カセットヴィジュ�
 const QString kOpenCassetteTitle = QStringLiteral("カセットファイルを読み込みます");
 
 // The windows these entries open are not built yet; until then they are shown but not offered.
-constexpr bool kRacksAvailable = false;
 constexpr bool kDubbingAvailable = false;
 constexpr bool kSoundCorrectionAvailable = false;
 constexpr bool kSearchAvailable = false;
@@ -87,6 +89,7 @@ CMainFrame::CMainFrame(CReelhouseApp& app) : app_(app) {
     view_ = new CMainFrameView(this);
     setCentralWidget(view_);
     connectMenusToView();
+    connectRackMenus();
     setWindowIcon(ProgramIcon());
     setAcceptDrops(true);
     setFixedSize(kSize);
@@ -274,10 +277,6 @@ void CMainFrame::UpdateMenus() {
     const bool editor = phase != WorkPhase::PlaybackTest;
     m.newCassette->setEnabled(editor);
     m.editCassette->setEnabled(editor);
-    for (QAction* entry : {m.rackRegister, m.rackUnregister, m.rackChoose, m.newMinirack})
-        entry->setEnabled(kRacksAvailable);
-    for (QMenu* submenu : {m.minirackRegister, m.minirackUnregister, m.minirackChoose})
-        submenu->setEnabled(kRacksAvailable);
     m.dubbing->setEnabled(kDubbingAvailable && state.graphReadable());
     m.soundCorrection->setEnabled(kSoundCorrectionAvailable);
     m.search->setEnabled(kSearchAvailable);
@@ -460,6 +459,31 @@ void CMainFrame::dropEvent(QDropEvent* event) {
     event->acceptProposedAction();
     // Loading may show messages; let the drag end first.
     QTimer::singleShot(0, this, [this, paths] { DropFiles(paths); });
+}
+
+// --- Racks -----------------------------------------------------------------------------------
+
+RackEnvironment CMainFrame::rackEnvironment() {
+    return {DataFolderPath(), app_.CurrentCommonPaths(), &app_.settings().openCassette,
+            [this](const QString& path) {
+                app_.transport().Stop();
+                app_.loader().LoadCassette(path, true);
+            }};
+}
+
+void CMainFrame::connectRackMenus() {
+    const std::pair<QAction*, RackMode> racks[] = {{menus_.rackRegister, RackMode::Register},
+                                                   {menus_.rackUnregister, RackMode::Unregister},
+                                                   {menus_.rackChoose, RackMode::Choose}};
+    for (const auto& [entry, mode] : racks)
+        connect(entry, &QAction::triggered, this,
+                [this, mode] { ShowRack(mode, rackEnvironment(), this); });
+    miniracks_ = new MinirackMenus(
+        *menus_.minirackRegister, *menus_.minirackUnregister, *menus_.minirackChoose,
+        DataFolderPath(), [this] { return rackEnvironment(); }, this);
+    connect(menus_.newMinirack, &QAction::triggered, miniracks_, &MinirackMenus::CreateMinirack);
+    connect(menus_.file, &QMenu::aboutToShow, miniracks_, &MinirackMenus::Rebuild);
+    miniracks_->ReadMinirackList();
 }
 
 // --- Visual data settings --------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "phaseview/CMainFrameView.h"
+#include "racks/RackWindow.h"
 #include "session/CassetteLoading.h"
 
 #include <QMainWindow>
@@ -16,6 +17,7 @@ class QMenu;
 namespace reelhouse {
 
 class CReelhouseApp;
+class MinirackMenus;
 
 // The menu bar's entries, as the enabling and marking rules and the tests reach them.
 struct MainFrameMenus {
@@ -71,6 +73,10 @@ public:
 
     CMainFrameView& view() { return *view_; }
     MainFrameMenus& menus() { return menus_; }
+    MinirackMenus& miniracks() { return *miniracks_; }
+    // What the rack windows work with: the data folder, COMMON PATH as the settings file holds
+    // it now, the cassette files' folder, and the load of a chosen cassette.
+    RackEnvironment rackEnvironment();
 
     // Work phases.
     void SwitchWorkPhase(WorkPhase phase);
@@ -118,6 +124,7 @@ protected:
 private:
     void createMenus();
     void connectMenusToView();
+    void connectRackMenus();
     void createFileMenu();
     void createDefaultsMenu();
     void createVisualMenu(QMenu& defaults);
@@ -132,6 +139,7 @@ private:
 
     CReelhouseApp& app_;
     CMainFrameView* view_;
+    MinirackMenus* miniracks_ = nullptr;
     MainFrameMenus menus_{};
     bool closeRequested_ = false;
 };

@@ -32,6 +32,27 @@ void DumpPlaces(JsonWriter& json, const auto& places) {
     json.endArray();
 }
 
+template <typename Record, typename Reader, typename Dump>
+bool ReadAndDump(const QString& nativePath, JsonWriter& json, QString& error, Reader reader,
+                 Dump dump) {
+    Record record;
+    switch (reader(nativePath, record)) {
+    case RackFileStatus::Done:
+        dump(json, record);
+        return true;
+    case RackFileStatus::NotOpened:
+        error = nativePath + ": cannot be opened";
+        return false;
+    case RackFileStatus::Invalid:
+    case RackFileStatus::WriteFailed:
+        break;
+    }
+    error = nativePath + ": cannot be read";
+    return false;
+}
+
+} // namespace
+
 void DumpRack(JsonWriter& json, const RackData& rack) {
     json.beginObject();
     json.key("word").value(rack.word);
@@ -61,27 +82,6 @@ void DumpList(JsonWriter& json, const QStringList& names) {
         json.value(name);
     json.endArray().endObject();
 }
-
-template <typename Record, typename Reader, typename Dump>
-bool ReadAndDump(const QString& nativePath, JsonWriter& json, QString& error, Reader reader,
-                 Dump dump) {
-    Record record;
-    switch (reader(nativePath, record)) {
-    case RackFileStatus::Done:
-        dump(json, record);
-        return true;
-    case RackFileStatus::NotOpened:
-        error = nativePath + ": cannot be opened";
-        return false;
-    case RackFileStatus::Invalid:
-    case RackFileStatus::WriteFailed:
-        break;
-    }
-    error = nativePath + ": cannot be read";
-    return false;
-}
-
-} // namespace
 
 bool IsRackFile(const QString& nativePath) {
     return KindOf(nativePath) != RackFileKind::None;

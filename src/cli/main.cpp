@@ -2,6 +2,7 @@
 // Output is JSON on stdout; any failure prints one line to stderr and exits with 1.
 #include "JsonWriter.h"
 #include "MarkerCommands.h"
+#include "RackCommands.h"
 #include "RackDump.h"
 #include "SearchCommand.h"
 #include "app/DataFolder.h"
@@ -44,7 +45,7 @@ const char kUsage[] =
     "minirack list index.miniracks.\n";
 
 QByteArray Usage() {
-    return QByteArray(kUsage) + kMarkerUsage + "\n" + kSearchUsage;
+    return QByteArray(kUsage) + kMarkerUsage + "\n" + kRackUsage + "\n" + kSearchUsage;
 }
 
 int Fail(const QString& message) {
@@ -280,6 +281,16 @@ int Search(const QStringList& options) {
     return status;
 }
 
+// A rack command: its JSON, the rack or the error, goes to stdout either way.
+std::function<int(const QStringList&)> RackJson(int (*command)(const QStringList&, JsonWriter&)) {
+    return [command](const QStringList& arguments) {
+        JsonWriter json;
+        const int status = command(arguments, json);
+        Print(json);
+        return status;
+    };
+}
+
 struct Command {
     qsizetype arguments; // -1: any number (options)
     std::function<int(const QStringList&)> run;
@@ -308,6 +319,12 @@ int Run(const QStringList& arguments) {
         {"export-labels", {1, ExportLabelsCommand}},
         {"import-cue", {2, ImportCueCommand}},
         {"import-labels", {2, ImportLabelsCommand}},
+        {"rack", {0, RackJson(RackCommand)}},
+        {"miniracks", {0, RackJson(MiniracksCommand)}},
+        {"minirack", {1, RackJson(MinirackCommand)}},
+        {"rack-add", {3, RackJson(RackAddCommand)}},
+        {"minirack-add", {3, RackJson(MinirackAddCommand)}},
+        {"minirack-new", {2, RackJson(MinirackNewCommand)}},
     };
     const auto command = commands.find(name);
     if (command == commands.end())

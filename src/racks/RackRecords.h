@@ -14,6 +14,8 @@ enum class RackMode : int { Register = 0, Unregister = 1, Choose = 2 };
 inline constexpr int kDrawerCount = 12;
 inline constexpr int kPlacesPerDrawer = 15;
 inline constexpr int kMostMinirackPlaces = 15;
+// A new minirack's name, as its dialog takes it.
+inline constexpr int kMinirackNameChars = 50;
 
 // A text of a rack file holds at most 260 characters: its field, with the NUL, at most 522
 // bytes. A word field holds 2 bytes. A longer field makes the file invalid, so the writers

@@ -19,19 +19,15 @@ using namespace reelhouse::testing;
 
 namespace {
 
-constexpr LoopKind kKinds[] = {LoopKind::Index, LoopKind::Command, LoopKind::Cassette};
-
-QString FileName(LoopKind kind) {
-    switch (kind) {
-    case LoopKind::Index:
-        return QStringLiteral("t1.01.index");
-    case LoopKind::Command:
-        return QStringLiteral("t1.01.command");
-    case LoopKind::Cassette:
-        break;
-    }
-    return QStringLiteral("t1.cassette");
+// The file each kind saves, named as the program names it.
+const char* FileName(LoopKind kind) {
+    const char* const names[] = {"t1.01.index", "t1.01.command", "t1.cassette", "リールハウス.rack",
+                                 "cassettes.data"};
+    return names[int(kind)];
 }
+
+constexpr LoopKind kLoopKinds[] = {LoopKind::Index, LoopKind::Command, LoopKind::Cassette,
+                                   LoopKind::Rack, LoopKind::Minirack};
 
 // Starts save_loop on a file and waits until it holds the file open for editing.
 bool StartSaveLoop(QProcess& loop, LoopKind kind, const QString& path, int seconds = 0) {
@@ -82,7 +78,7 @@ protected:
     // Kills save_loop at a random moment of its first saves, again and again; after each kill
     // the file must be one of the two contents, byte for byte.
     KillTally KillWhileSaving(LoopKind kind, int rounds, std::mt19937& random) {
-        const QString path = dir.filePath(FileName(kind));
+        const QString path = dir.filePath(QString::fromUtf8(FileName(kind)));
         const QByteArray contents[] = {LoopBytes(kind, 0), LoopBytes(kind, 1)};
         EXPECT_TRUE(WriteBytes(path, contents[0]));
         // About half of the kills land before the first save's rename, the others after it.
@@ -115,21 +111,22 @@ protected:
 };
 
 // A process killed with SIGKILL at any moment of a save leaves the old file or the new one,
-// never an empty or cut file.
+// never an empty or cut file: index and command files, and the rack and minirack files as the
+// rack windows save them.
 TEST_F(CrashSafeSaveTest, AKillDuringASaveLeavesTheOldOrTheNewFile) {
     const unsigned seed = std::random_device()();
     SCOPED_TRACE(::testing::Message() << "seed " << seed);
     // The rounds mostly wait for processes to start and end, so the kinds run side by side.
     const int rounds = 250;
-    std::future<KillTally> tallies[std::size(kKinds)];
-    for (LoopKind kind : kKinds) {
+    std::future<KillTally> tallies[std::size(kLoopKinds)];
+    for (LoopKind kind : kLoopKinds) {
         tallies[int(kind)] = std::async(std::launch::async, [this, kind, seed] {
             std::mt19937 random(seed + unsigned(kind));
             return KillWhileSaving(kind, rounds, random);
         });
     }
     KillTally total;
-    for (LoopKind kind : kKinds) {
+    for (LoopKind kind : kLoopKinds) {
         const KillTally tally = tallies[int(kind)].get();
         std::printf("%s: %d kills, %d damaged (%d before the rename, %d after)\n",
                     LoopKindName(kind), tally.kills, tally.damaged, tally.old, tally.renewed);
@@ -143,7 +140,8 @@ TEST_F(CrashSafeSaveTest, AKillDuringASaveLeavesTheOldOrTheNewFile) {
     }
     std::printf("%d kills, %d damaged\n", total.kills, total.damaged);
     // What a killed save leaves is at most its own temporary file, which the next save reuses.
-    EXPECT_LE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 6);
+    EXPECT_LE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(),
+              2 * qsizetype(std::size(kLoopKinds)));
 }
 
 // While one process edits an index file and saves it again and again, another can never open

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "cassette/CassetteFiles.h"
+#include "racks/RackFiles.h"
 #include "support/MemoryFiles.h"
 
 #include <QByteArray>
@@ -11,7 +12,12 @@
 
 namespace reelhouse::testing {
 
-enum class LoopKind { Index, Command, Cassette };
+enum class LoopKind { Index, Command, Cassette, Rack, Minirack };
+
+inline const char* LoopKindName(LoopKind kind) {
+    const char* const names[] = {"index", "command", "cassette", "rack", "minirack"};
+    return names[int(kind)];
+}
 
 inline QList<IndexItem> LoopIndexItems(int variant) {
     QList<IndexItem> items;
@@ -46,6 +52,24 @@ inline CassetteRecord LoopCassette(int variant) {
     return cassette;
 }
 
+// Every place filled with long texts, so that one save takes several writes.
+inline RackData LoopRack(int variant) {
+    RackData rack;
+    rack.name = variant ? QStringLiteral("second") : QStringLiteral("first");
+    for (DrawerData& drawer : rack.drawers)
+        for (SlotData& place : drawer.places)
+            place = {std::uint16_t(variant), QString(250, QChar(u'a' + variant)),
+                     QString(200, u'題')};
+    return rack;
+}
+
+inline MinirackData LoopMinirack(int variant) {
+    MinirackData minirack = NewMinirack(QStringLiteral("Jazz"), 15 - variant * 5);
+    for (SlotData& place : minirack.places)
+        place = {0, QString(260, QChar(u'x' + variant)), QString(260, u'盤')};
+    return minirack;
+}
+
 // The bytes of one variant as the program's writers write them.
 inline QByteArray LoopBytes(LoopKind kind, int variant) {
     switch (kind) {
@@ -54,22 +78,13 @@ inline QByteArray LoopBytes(LoopKind kind, int variant) {
     case LoopKind::Command:
         return WriteToMemory(LoopCommands(variant), WriteCommandFileData).value();
     case LoopKind::Cassette:
+        return WriteToMemory(LoopCassette(variant), WriteCassetteFile).value();
+    case LoopKind::Rack:
+        return WriteToMemory(LoopRack(variant), WriteRackData).value();
+    case LoopKind::Minirack:
         break;
     }
-    return WriteToMemory(LoopCassette(variant), WriteCassetteFile).value();
-}
-
-// The kinds by the names the save loop takes them by.
-inline const char* LoopKindName(LoopKind kind) {
-    switch (kind) {
-    case LoopKind::Index:
-        return "index";
-    case LoopKind::Command:
-        return "command";
-    case LoopKind::Cassette:
-        break;
-    }
-    return "cassette";
+    return WriteToMemory(LoopMinirack(variant), WriteMinirackData).value();
 }
 
 } // namespace reelhouse::testing

@@ -7,6 +7,8 @@
 #include "platform/LockedFile.h"
 #include "racks/RackBytes.h"
 #include "racks/RackFiles.h"
+#include "racks/RackMessages.h"
+#include "racks/RackStorage.h"
 #include "search/SampleCollection.h"
 #include "search/SearchRun.h"
 #include "support/MemoryFiles.h"
@@ -440,11 +442,137 @@ TEST_F(CliTest, HelpAndVersion) {
     EXPECT_EQ(help.exitCode, 0);
     for (const char* command :
          {"dump FILE", "rewrite FILE OUT", "ref REFERENCE", "resolve PATH", "relative PATH",
-          "search [OPTIONS]", "--sort", "--help", "--version"})
+          "search [OPTIONS]", "--sort", "--help", "--version", "rack ", "miniracks",
+          "minirack NAME", "rack-add DRAWER PLACE FILE", "minirack-add NAME PLACE FILE",
+          "minirack-new NAME PLACES"})
         EXPECT_TRUE(help.out.contains(command)) << command;
     const CliRun version = Cli({"--version"});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out, QByteArray("reelhouse-cli " REELHOUSE_VERSION "\n"));
+}
+
+// The rack commands on the data folder of AppData.
+class CliRackTest : public CliTest {
+protected:
+    QString rackFile() const { return RackFilePath(DataFolderPath()); }
+
+    // A failure the rack windows tell: {"error": message} on stdout, exit status 1.
+    QString Error(const QStringList& arguments) {
+        const CliRun run = Cli(arguments);
+        EXPECT_EQ(run.exitCode, 1) << arguments.join(' ').toStdString();
+        EXPECT_TRUE(run.err.isEmpty());
+        const QJsonDocument json = QJsonDocument::fromJson(run.out);
+        EXPECT_EQ(json.object().keys(), QStringList{"error"}) << run.out.toStdString();
+        return json["error"].toString();
+    }
+
+    QString Tape(const QString& name, const QString& title) {
+        CassetteRecord cassette;
+        cassette.title = title;
+        return WriteFile(name, cassette, WriteCassetteFile);
+    }
+};
+
+TEST_F(CliRackTest, WithoutFilesTheRackIsEmptyAndThereAreNoMiniracks) {
+    const QJsonDocument rack = QJsonDocument::fromJson(Json(Cli({"rack"})));
+    EXPECT_EQ(rack.object().keys(), (QStringList{"drawers", "name", "word"}));
+    EXPECT_EQ(rack["drawers"].toArray().size(), 12);
+    EXPECT_EQ(rack["drawers"][11]["places"].toArray().size(), 15);
+    EXPECT_EQ(Json(Cli({"miniracks"})), R"({"miniracks":[]})");
+    EXPECT_EQ(Error({"minirack", "Jazz"}), "Jazz: no such minirack");
+    EXPECT_FALSE(QFileInfo::exists(DataFolderPath())); // reading makes nothing
+}
+
+// Registering as the window does: the stored form relative to COMMON PATH, the title from the
+// cassette file or the file name, a cassette already filed moving from drawer 3 to drawer 7.
+TEST_F(CliRackTest, RackAddFilesAsTheWindowDoes) {
+    const QString tape = Tape("T1.CASSETTE", "テープ一");
+    const QString mp3 = workDir.filePath("ライブ.mp3");
+    ASSERT_TRUE(WriteBytes(mp3, "ID3"));
+    WriteCommonPaths(StoredPath(workDir.path()).toUtf8().constData(), "");
+    const QByteArray first = Json(Cli({"rack-add", "3", "5", tape}));
+    EXPECT_TRUE(first.startsWith(R"({"word":0,"name":"","drawers":[{"word":0,"name":"",)"))
+        << first.toStdString();
+    EXPECT_EQ(Json(Cli({"rack"})), first);
+    Json(Cli({"rack-add", "1", "15", mp3}));
+    const QJsonDocument moved = QJsonDocument::fromJson(Json(Cli({"rack-add", "7", "1", tape})));
+    EXPECT_EQ(moved["drawers"][2]["places"][4]["path"].toString(), "");
+
+    RackData expected;
+    expected.drawers[6].places[0] = {0, "T1.CASSETTE", "テープ一"};
+    expected.drawers[0].places[14] = {0, "ライブ.mp3", "ライブ"};
+    EXPECT_EQ(ReadBytes(rackFile()), RackBytes(expected));
+    EXPECT_EQ(Error({"rack-add", "7", "1", mp3}), kPlaceTakenMessage);
+    EXPECT_EQ(ReadBytes(rackFile()), RackBytes(expected));
+}
+
+TEST_F(CliRackTest, RackFailures) {
+    const QString tape = Tape("t1.cassette", "t");
+    for (const QStringList& arguments :
+         {QStringList{"rack-add", "0", "1", tape}, QStringList{"rack-add", "13", "1", tape},
+          QStringList{"rack-add", "1", "16", tape}, QStringList{"rack-add", "x", "1", tape}})
+        EXPECT_EQ(Error(arguments), "DRAWER is 1 to 12 and PLACE 1 to 15");
+    EXPECT_EQ(Error({"rack-add", "1", "1", workDir.filePath("none.cassette")}),
+              workDir.filePath("none.cassette") + ": no such file");
+    // Another instance registering holds the file.
+    ASSERT_TRUE(QDir().mkpath(DataFolderPath()));
+    {
+        LockedFile other;
+        ASSERT_TRUE(other.open(rackFile(), OpenMode::EditKeep));
+        EXPECT_EQ(Error({"rack-add", "1", "1", tape}), kRackNotOpenedMessage);
+        Json(Cli({"rack"})); // reading still works
+    }
+    ASSERT_TRUE(WriteBytes(rackFile(), Bytes().i32(523).data));
+    EXPECT_EQ(Error({"rack"}), kRackInvalidMessage);
+    EXPECT_EQ(Error({"rack-add", "1", "1", tape}), kRackInvalidMessage);
+    // A full disk: the file keeps its content.
+    ASSERT_TRUE(WriteBytes(rackFile(), QByteArray()));
+    const CliRun full = Cli({"rack-add", "1", "1", tape}, 100);
+    EXPECT_EQ(full.exitCode, 1);
+    EXPECT_EQ(QJsonDocument::fromJson(full.out)["error"].toString(), kRackNotWrittenMessage);
+    EXPECT_EQ(ReadBytes(rackFile()), QByteArray());
+}
+
+TEST_F(CliRackTest, MiniracksAsTheDialogAndTheWindowMakeThem) {
+    EXPECT_EQ(Json(Cli({"minirack-new", "Jazz", "5"})),
+              R"({"word":0,"name":"Jazz","places":[)"
+              R"({"word":0,"path":"","title":""},{"word":0,"path":"","title":""},)"
+              R"({"word":0,"path":"","title":""},{"word":0,"path":"","title":""},)"
+              R"({"word":0,"path":"","title":""}]})");
+    EXPECT_EQ(QFileInfo(MinirackDataPath(DataFolderPath(), "Jazz")).size(), 111);
+    EXPECT_EQ(ReadBytes(MinirackListPath(DataFolderPath())), "Jazz\r\n");
+    EXPECT_EQ(Error({"minirack-new", "Jazz", "3"}), kMinirackNameTakenMessage);
+    EXPECT_EQ(Error({"minirack-new", "", "3"}), kMinirackNameMissingMessage);
+    EXPECT_EQ(Error({"minirack-new", "a/b", "3"}), kMinirackFolderNotMadeMessage);
+    EXPECT_EQ(Error({"minirack-new", "Rock", "16"}), "PLACES is 1 to 15");
+    EXPECT_EQ(Error({"minirack-new", QString(51, 'x'), "3"}), "NAME holds at most 50 characters");
+    Json(Cli({"minirack-new", "ロック", "15"}));
+    EXPECT_EQ(Json(Cli({"miniracks"})),
+              QString::fromUtf8(R"({"miniracks":["Jazz","ロック"]})").toUtf8());
+
+    // A cassette in the main rack may lie in a minirack too; within the minirack it moves.
+    const QString tape = Tape("t1.cassette", "ジャズ");
+    Json(Cli({"rack-add", "1", "1", tape}));
+    Json(Cli({"minirack-add", "Jazz", "2", tape}));
+    const QByteArray jazz = Json(Cli({"minirack-add", "Jazz", "5", tape}));
+    EXPECT_EQ(Json(Cli({"minirack", "Jazz"})), jazz);
+    MinirackData expected = NewMinirack("Jazz", 5);
+    expected.places[4] = {0, StoredPath(tape), "ジャズ"};
+    EXPECT_EQ(ReadBytes(MinirackDataPath(DataFolderPath(), "Jazz")), MinirackBytes(expected));
+    EXPECT_EQ(
+        QJsonDocument::fromJson(Json(Cli({"rack"})))["drawers"][0]["places"][0]["title"].toString(),
+        "ジャズ");
+    EXPECT_EQ(Error({"minirack-add", "Jazz", "6", tape}), "PLACE is 1 to 5");
+    EXPECT_EQ(Error({"minirack-add", "Blues", "1", tape}), kMinirackNotOpenedMessage);
+
+    // A minirack whose file is gone shows 15 free places; an invalid one fails.
+    ASSERT_TRUE(QFile::remove(MinirackDataPath(DataFolderPath(), "ロック")));
+    EXPECT_EQ(QJsonDocument::fromJson(Json(Cli({"minirack", "ロック"})))["places"].toArray().size(),
+              15);
+    ASSERT_TRUE(WriteBytes(MinirackDataPath(DataFolderPath(), "Jazz"),
+                           Word(Bytes(), 0).text("m").byte(16).data));
+    EXPECT_EQ(Error({"minirack", "Jazz"}), kMinirackInvalidMessage);
+    EXPECT_EQ(Error({"minirack-add", "Jazz", "1", tape}), kMinirackInvalidMessage);
 }
 
 // The sample collection filed in the data folder of AppData, with absolute rack paths (no

@@ -3,7 +3,9 @@
 #include "cassette/CassettePaths.h"
 #include "cassette/CassetteReference.h"
 #include "platform/Paths.h"
+#include "racks/RackStorage.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -68,16 +70,29 @@ bool HasJapanese(const QString& text) {
     return false;
 }
 
+// Runs the generator with its data folder in <dir>/AppData; true when it succeeded.
+bool RunDemo(const QTemporaryDir& dir, QByteArray* errors = nullptr) {
+    QProcess demo;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("AppData", dir.filePath("AppData"));
+    demo.setProcessEnvironment(environment);
+    demo.start(REELHOUSE_DEMO, {dir.filePath("demo collection")});
+    demo.waitForFinished(120'000);
+    if (errors)
+        *errors = demo.readAllStandardError();
+    return demo.exitStatus() == QProcess::NormalExit && demo.exitCode() == 0;
+}
+
+QString DataFolderIn(const QTemporaryDir& dir) {
+    return dir.filePath("AppData/リールハウス");
+}
+
 // The generator runs once for all tests of the suite.
 class DemoCollectionTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         dir = new QTemporaryDir;
-        QProcess demo;
-        demo.start(REELHOUSE_DEMO, {dir->filePath("demo collection")});
-        demo.waitForFinished(120'000);
-        generated = demo.exitStatus() == QProcess::NormalExit && demo.exitCode() == 0;
-        errors = demo.readAllStandardError();
+        generated = RunDemo(*dir, &errors);
         cassettePath = StoredPath(dir->filePath("demo collection/demo.cassette"));
     }
     static void TearDownTestSuite() {
@@ -202,4 +217,53 @@ TEST_F(DemoCollectionTest, TheFirstAudioFileHasACommandFile) {
         EXPECT_GE(int(command.function), 1);
         EXPECT_LE(int(command.function), 4);
     }
+}
+
+// The cassette is filed in the main rack and in the minirack デモ of the data folder, each at
+// its first place, with its title.
+TEST_F(DemoCollectionTest, TheCassetteIsFiledInTheMainRackAndAMinirack) {
+    const SlotData filed{0, cassettePath, cassette.title};
+    RackData rack;
+    ASSERT_EQ(ReadRackFile(RackFilePath(DataFolderIn(*dir)), rack), RackFileStatus::Done);
+    RackData expected;
+    expected.drawers[0].places[0] = filed;
+    EXPECT_EQ(rack, expected);
+    QStringList names;
+    ASSERT_EQ(ReadMinirackListFile(MinirackListPath(DataFolderIn(*dir)), names),
+              RackFileStatus::Done);
+    EXPECT_EQ(names, QStringList{"デモ"});
+    MinirackData minirack;
+    ASSERT_EQ(ReadMinirackFile(MinirackDataPath(DataFolderIn(*dir), "デモ"), minirack),
+              RackFileStatus::Done);
+    EXPECT_EQ(minirack.name, "デモ");
+    ASSERT_FALSE(minirack.places.isEmpty());
+    EXPECT_EQ(minirack.places[0], filed);
+}
+
+// Racks that hold the user's cassettes keep them: the demo takes the first free place, and a
+// rack that holds the demo cassette already is left as it is.
+TEST(DemoRacksTest, FiledPlacesAreLeftAlone) {
+    QTemporaryDir dir;
+    const QString data = DataFolderIn(dir);
+    ASSERT_TRUE(QDir().mkpath(data));
+    RackData rack;
+    rack.drawers[0].places[0] = {4, "mine.cassette", "mine"};
+    LockedFile file;
+    ASSERT_EQ(OpenRackFile(file, RackFilePath(data), RackMode::Register, rack),
+              RackFileStatus::Done);
+    rack.drawers[0].places[0] = {4, "mine.cassette", "mine"};
+    ASSERT_EQ(SaveRackFile(file, rack), RackFileStatus::Done);
+    file.close();
+    ASSERT_TRUE(RunDemo(dir));
+    ASSERT_EQ(ReadRackFile(RackFilePath(data), rack), RackFileStatus::Done);
+    const RackData once = rack;
+    EXPECT_EQ(rack.drawers[0].places[0], (SlotData{4, "mine.cassette", "mine"}));
+    EXPECT_EQ(rack.drawers[0].places[1].path,
+              StoredPath(dir.filePath("demo collection/demo.cassette")));
+    ASSERT_TRUE(RunDemo(dir));
+    ASSERT_EQ(ReadRackFile(RackFilePath(data), rack), RackFileStatus::Done);
+    EXPECT_EQ(rack, once);
+    MinirackData minirack;
+    ASSERT_EQ(ReadMinirackFile(MinirackDataPath(data, "デモ"), minirack), RackFileStatus::Done);
+    EXPECT_EQ(minirack.places[1], SlotData{});
 }

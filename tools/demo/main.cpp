@@ -1,9 +1,11 @@
 // reelhouse-demo: writes a small demo collection into a folder: one cassette (two audio files
 // on side A, one on side B) with generated music, an index file for each audio file with a
 // few items (among them a mutual cassette link between the sides and a file link), a command
-// file with BEGINNING, END and some commands, and a text document.
+// file with BEGINNING, END and some commands, and a text document. The cassette is filed in the
+// main rack and in the minirack "デモ" of the data folder (<AppData>/リールハウス).
 //   reelhouse-demo FOLDER
 #include "DemoMusic.h"
+#include "DemoRacks.h"
 #include "cassette/CassetteFiles.h"
 #include "cassette/CassettePaths.h"
 #include "cassette/CassetteReference.h"
@@ -155,6 +157,9 @@ int Run(const QString& nativeFolder) {
     if (!WriteRecord(commandPath, DemoCommands(kAudioFiles[0].piece.seconds), WriteCommandFileData))
         return Fail(NativePath(commandPath) + ": cannot be written");
     std::printf("%s\n", qPrintable(NativePath(commandPath)));
+    QString error;
+    if (!FileInRacks(cassettePath, error))
+        return Fail(error);
     return 0;
 }
 
