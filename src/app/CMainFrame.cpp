@@ -93,7 +93,9 @@ CMainFrame::CMainFrame(CReelhouseApp& app) : app_(app) {
     setFixedSize(kSize);
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame() {
+    DestroyDeck();
+}
 
 // --- Menus -----------------------------------------------------------------------------------
 
@@ -308,6 +310,7 @@ QString CMainFrame::CaptionFor(WorkPhase phase) {
 
 void CMainFrame::ApplyPhaseLayout(WorkPhase phase) {
     view_->ApplyPhaseLayout(phase);
+    ApplyDeckWindow(phase);
     setWindowTitle(CaptionFor(phase));
 }
 

@@ -133,18 +133,18 @@ void MainFrameTest::laterEntriesAreShownButNotOffered() {
     RunningApp run;
     const MainFrameMenus& m = run.frame().menus();
     emit m.file->aboutToShow();
-    for (QAction* entry : {m.newCassette, m.editCassette, m.rackRegister, m.rackUnregister,
-                           m.rackChoose, m.newMinirack, m.dubbing, m.soundCorrection, m.search,
-                           m.errorCheck, m.phase[3], m.linkPhaseVisual}) {
+    for (QAction* entry :
+         {m.newCassette, m.editCassette, m.rackRegister, m.rackUnregister, m.rackChoose,
+          m.newMinirack, m.dubbing, m.soundCorrection, m.search, m.errorCheck}) {
         QVERIFY2(entry->isVisible(), qPrintable(entry->text()));
         QVERIFY2(!entry->isEnabled(), qPrintable(entry->text()));
     }
     for (QMenu* submenu : {m.minirackRegister, m.minirackUnregister, m.minirackChoose})
         QVERIFY(!submenu->isEnabled());
-    for (QAction* entry :
-         {m.openCassette, m.summary, m.filters, m.exit, m.commonPath, m.commonPathExtensions,
-          m.restartSwitch, m.deckFolder, m.cassetteFolder, m.rackFolder, m.defaultCassette,
-          m.phase[0], m.phase[1], m.phase[2], m.linkPhasePlaybackTest})
+    for (QAction* entry : {m.openCassette, m.summary, m.filters, m.exit, m.commonPath,
+                           m.commonPathExtensions, m.restartSwitch, m.deckFolder, m.cassetteFolder,
+                           m.rackFolder, m.defaultCassette, m.phase[0], m.phase[1], m.phase[2],
+                           m.phase[3], m.linkPhasePlaybackTest, m.linkPhaseVisual})
         QVERIFY2(entry->isEnabled(), qPrintable(entry->text()));
 }
 
