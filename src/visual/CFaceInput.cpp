@@ -323,7 +323,10 @@ void CFace::OpenMinirackMenu() {
         menu.addAction(kNoMiniracks);
     for (int n = 0; n < names.size() && n < kMenuCommands; ++n)
         menu.addAction(names[n])->setData(kMinirackCommand + n);
-    QAction* chosen = menu.exec(QCursor::pos());
+    // The entry chosen, however it was triggered (a click, the keyboard, an accessibility tool).
+    QAction* chosen = nullptr;
+    connect(&menu, &QMenu::triggered, &menu, [&chosen](QAction* action) { chosen = action; });
+    menu.exec(QCursor::pos());
     if (!chosen || !chosen->data().isValid())
         return;
     const QString name = names[chosen->data().toInt() - kMinirackCommand];

@@ -205,7 +205,10 @@ void DeckIndexList::OpenLinksMenu(const QPoint& globalPos) {
     const QStringList texts = LinkMenuTexts(item, host_.deckOptions().links);
     for (int n = 0; n < texts.size() && n < CFace::kMenuCommands; ++n)
         menu.addAction(texts[n])->setData(CFace::kLinkCommand + n);
-    QAction* chosen = menu.exec(globalPos);
+    // The entry chosen, however it was triggered (a click, the keyboard, an accessibility tool).
+    QAction* chosen = nullptr;
+    connect(&menu, &QMenu::triggered, &menu, [&chosen](QAction* action) { chosen = action; });
+    menu.exec(globalPos);
     if (!chosen)
         return;
     host_.followLink(item.links[chosen->data().toInt() - CFace::kLinkCommand]);

@@ -5,6 +5,7 @@
 #include "audio/LevelMeter.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
+#include "racks/RackStorage.h"
 #include "session/Transport.h"
 #include "visual/CFace.h"
 #include "visual/CSubclassSlider.h"
@@ -124,6 +125,8 @@ private slots:
     void sleepAfterPlaybackShutsDown();
     void ejectOpensTheRackTheSettingNamesShiftTheOther();
     void indexListFollowsPositionAndJumps();
+    void linksMenuFollowsTheChosenLink();
+    void sideDurationsComeFromCommandFilesElseTheFile();
     void missingDeckPictureReturnsToPlaybackTest();
     void vuMeterShowsThePictureForAPeak();
     void slidersHoverShowsAndLeavingHides();
@@ -343,6 +346,24 @@ void DeckTest::ejectOpensTheRackTheSettingNamesShiftTheOther() {
     QCOMPARE(menuText,
              QStringLiteral("visual_minirack|まだミニラックがひとつもありません．他のフェーズへ行き"
                             "メニューの[ミニラックの新規作成]でミニラックを作ってください．"));
+
+    // eject = 1: the minirack menu lists the miniracks; choosing one asks for it.
+    QVERIFY(AppendToMinirackList(MinirackListPath(env.dataFolder()), QStringLiteral("棚")) ==
+            RackFileStatus::Done);
+    run.app().settings().eject = 1;
+    QStringList chosen;
+    QObject::connect(&run.frame(), &CMainFrame::minirackChoiceRequested,
+                     [&](const QString& name) { chosen << name; });
+    QTimer::singleShot(100, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            menu->actions().value(0)->trigger();
+            menu->close();
+        }
+    });
+    Click(deck, eject);
+    QCOMPARE(chosen, QStringList{QStringLiteral("棚")});
+    QVERIFY(deck.isEnabled());
+    QCOMPARE(mainRackRequests, 1);
 }
 
 void DeckTest::indexListFollowsPositionAndJumps() {
@@ -393,6 +414,54 @@ void DeckTest::indexListFollowsPositionAndJumps() {
     QTest::mouseClick(list->list().viewport(), Qt::RightButton, {}, QPoint(10, 10));
     QVERIFY(!list->shown());
     QCOMPARE(deck.windowTitle(), deck.deck().map.windowCaption[0]);
+}
+
+void DeckTest::linksMenuFollowsTheChosenLink() {
+    UiEnvironment env(WorkPhase::Visual);
+    const DemoCassette& demo = env.demo();
+    const QString cassetteLink =
+        QStringLiteral("other.cassette/ A0000000A 歌手 / 曲名 / STEREO GOOD ");
+    WriteIndex(demo.indexFile("a1.wav"),
+               {Item(2 * kSecond, "one", {cassetteLink, QStringLiteral("Z:\\notes\\a.txt")})});
+    RunningApp run(demo.path);
+    CFace& deck = Deck(run);
+    QStringList followed;
+    QObject::connect(&run.frame(), &CMainFrame::linkFollowRequested,
+                     [&](const QString& link) { followed << link; });
+    run.app().transport().SeekToTenths(30);
+    QVERIFY(deck.linksAvailable());
+    run.settle(20);
+    // The links switch shows links.
+    const DeckMap& map = deck.deck().map;
+    const QImage& lit = deck.deck().images.links[1];
+    QCOMPARE(Shown(deck, map.links, lit.size()), Expected(deck, map.links, lit));
+    QStringList texts;
+    QTimer::singleShot(100, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            for (QAction* action : menu->actions())
+                texts << action->text();
+            menu->actions().value(1)->trigger();
+            menu->close();
+        }
+    });
+    Click(deck, QPoint(map.links.x + 5, map.links.y + 5));
+    QCOMPARE(texts.size(), 2);
+    QCOMPARE(texts[0], QStringLiteral("歌手 / 曲名"));
+    QCOMPARE(followed, QStringList{QStringLiteral("Z:\\notes\\a.txt")});
+}
+
+void DeckTest::sideDurationsComeFromCommandFilesElseTheFile() {
+    UiEnvironment env(WorkPhase::Visual);
+    const DemoCassette& demo = env.demo();
+    QFile commands(demo.commandFile("a1.wav"));
+    QVERIFY(commands.open(QIODevice::WriteOnly));
+    commands.write(CommandFileBytes(20, 100, {}));
+    commands.close();
+    RunningApp run(demo.path);
+    const std::array<SideDurations, 2>& durations = Deck(run).durations();
+    QCOMPARE(durations[0].files, (QList<MediaTime>{8 * kSecond, 12 * kSecond}));
+    QCOMPARE(durations[0].total, 20 * kSecond);
+    QCOMPARE(durations[1].files, QList<MediaTime>{12 * kSecond});
 }
 
 void DeckTest::missingDeckPictureReturnsToPlaybackTest() {
