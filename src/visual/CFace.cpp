@@ -471,6 +471,13 @@ void CFace::Tick() {
     DrawTapeWindow();
 }
 
+void CFace::SetTicking(bool on) {
+    if (!on)
+        timer_.stop();
+    else if (opened_ && !timer_.isActive())
+        timer_.start(kTickMs, Qt::PreciseTimer, this);
+}
+
 void CFace::timerEvent(QTimerEvent* event) {
     if (event->timerId() == timer_.timerId())
         Tick();

@@ -52,8 +52,10 @@ public:
     void FillIndexList();
     bool indexListShown() const;
 
-    // The 50 ms tick, also called by tests and the benchmark.
+    // The 50 ms tick, also called by tests and the benchmark (which stops the window's own
+    // timer to time each tick alone).
     void Tick();
+    void SetTicking(bool on);
 
     // State the tests and the index list read.
     const DeckVisualData& deck() const { return deck_; }
