@@ -95,7 +95,9 @@ CMainFrame::CMainFrame(CReelhouseApp& app) : app_(app) {
     setFixedSize(kSize);
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame() {
+    DestroyDeck();
+}
 
 // --- Menus -----------------------------------------------------------------------------------
 
@@ -326,6 +328,7 @@ QString CMainFrame::CaptionFor(WorkPhase phase) {
 
 void CMainFrame::ApplyPhaseLayout(WorkPhase phase) {
     view_->ApplyPhaseLayout(phase);
+    ApplyDeckWindow(phase);
     setWindowTitle(CaptionFor(phase));
 }
 

@@ -6,6 +6,7 @@
 #include "phaseview/CMainFrameView.h"
 #include "racks/RackWindow.h"
 #include "session/CassetteLoading.h"
+#include "visual/DeckHost.h"
 
 #include <QMainWindow>
 #include <array>
@@ -16,6 +17,7 @@ class QMenu;
 
 namespace reelhouse {
 
+class CFace;
 class CReelhouseApp;
 class MinirackMenus;
 
@@ -63,7 +65,7 @@ struct MainFrameMenus {
     QAction* errorCheck;
 };
 
-class CMainFrame : public QMainWindow, public FrameRequests, public DeckNotices {
+class CMainFrame : public QMainWindow, public FrameRequests, public DeckNotices, public DeckHost {
     Q_OBJECT
 public:
     static constexpr QSize kSize{930, 720};
@@ -108,13 +110,40 @@ public:
     void pressPlay() override;
     void raiseVideoWindow() override;
     void dubbingPlaybackFinished() override;
-    // DeckNotices: there is no deck window yet, so none of them has anything to do.
-    void refreshDeck() override {}
-    void refreshDeckUnlessIndexListShown() override {}
-    void followPosition() override {}
-    void refillIndexList() override {}
-    void playbackStarted() override {}
-    void playbackEnded() override {}
+    // DeckNotices: passed to the deck window of the visual phase, when there is one.
+    void refreshDeck() override;
+    void refreshDeckUnlessIndexListShown() override;
+    void followPosition() override;
+    void refillIndexList() override;
+    void playbackStarted() override;
+    void playbackEnded() override;
+
+    // The deck window of the visual phase (CMainFrameDeck.cpp).
+    CFace* deck() const { return deck_; }
+    void DestroyDeck();
+
+    // DeckHost
+    CassetteSession& session() override;
+    DeckOptions deckOptions() override;
+    int deckLevel() override;
+    std::array<int, 5> deckColumns(const std::array<int, 5>& layoutWidths) override;
+    void storeDeckLevel(int level) override;
+    void storeDeckColumns(const std::array<int, 5>& widths) override;
+    void storeDeckLast() override;
+    void requestWorkPhase(WorkPhase phase) override;
+    void requestShutdown() override;
+    void requestSearch() override;
+    void requestMainRackChoice() override;
+    QStringList minirackNames() override;
+    void chooseFromMinirack(const QString& name) override;
+    void followLink(const QString& link) override;
+    void setReverseMode(ReverseMode mode) override;
+    void markSideButton(int side) override;
+
+signals:
+    // Hooks for the windows the deck opens: a minirack in choose mode, and a link to follow.
+    void minirackChoiceRequested(const QString& name);
+    void linkFollowRequested(const QString& link);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -136,12 +165,15 @@ private:
     // plain cassette path when no graph is present.
     QString ReloadReference() const;
     void ReloadAfterPhaseChange(WorkPhase oldPhase, WorkPhase newPhase);
+    // Hides the main frame and opens the deck window, or closes it and shows the main frame.
+    void ApplyDeckWindow(WorkPhase phase);
 
     CReelhouseApp& app_;
     CMainFrameView* view_;
     MinirackMenus* miniracks_ = nullptr;
     MainFrameMenus menus_{};
     bool closeRequested_ = false;
+    CFace* deck_ = nullptr;
 };
 
 } // namespace reelhouse

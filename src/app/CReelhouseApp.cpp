@@ -10,6 +10,7 @@
 #include "platform/Seams.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QScreen>
 #include <QSessionManager>
 #include <QThread>
@@ -20,6 +21,22 @@ namespace {
 
 // How often a close request waiting for the main loop looks again.
 constexpr std::chrono::milliseconds kCloseRetry{50};
+
+// A visual data folder that cannot be found falls back to the set shipped with the program:
+// beside the executable in a build, in the installed data folder (share/reelhouse) once
+// installed. The stored form; the folder as found when neither exists.
+QString WithShippedFallback(const QString& found, const QString& shippedName) {
+    if (QFileInfo(NativePath(found)).isDir())
+        return found;
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    for (const QString& folder :
+         {programFolder + QLatin1Char('/') + shippedName,
+          programFolder + QStringLiteral("/../share/reelhouse/") + shippedName}) {
+        if (QFileInfo(folder).isDir())
+            return StoredPath(QFileInfo(folder).absoluteFilePath());
+    }
+    return found;
+}
 
 } // namespace
 
@@ -135,6 +152,7 @@ void CReelhouseApp::CloseDown() {
     if (closedDown_)
         return;
     closedDown_ = true;
+    mainFrame_->DestroyDeck();
     transport().Stop();
     SaveSettingsAndWork();
     loader().FreeCommandList();
@@ -150,6 +168,7 @@ void CReelhouseApp::CollectSettingsFromWindows() {
     settings_.volume = engine.resetVolume;
     settings_.reverse = int(engine.reverse);
     settings_.workPhase = int(state().phase);
+    settings_.vuMode = int(engine.vuSource);
     settings_.comboChannels = view.lastChannels();
     settings_.comboState = view.lastState();
     settings_.commonPath = view.commonPathText();
@@ -222,11 +241,13 @@ void CReelhouseApp::SetLinkTargetPhase(WorkPhase phase) {
 }
 
 QString CReelhouseApp::CassetteVisualFolder() {
-    return FindDataFolder(settings_.cassetteFolder, CurrentCommonPaths());
+    return WithShippedFallback(FindDataFolder(settings_.cassetteFolder, CurrentCommonPaths()),
+                               QStringLiteral("cassettes"));
 }
 
 QString CReelhouseApp::DeckVisualFolder() {
-    return FindDataFolder(settings_.deckFolder, CurrentCommonPaths());
+    return WithShippedFallback(FindDataFolder(settings_.deckFolder, CurrentCommonPaths()),
+                               QStringLiteral("deck1"));
 }
 
 void CReelhouseApp::ChooseVisualFolder(QString& setting, const QString& title) {

@@ -19,9 +19,9 @@ class CShowFrame;
 class CReelhouseApp : public QObject {
     Q_OBJECT
 public:
-    // The visual phase comes with its deck window; until then it is not offered, and a saved
-    // or link-target Visual phase opens as PlaybackTest.
-    static constexpr bool kVisualPhaseAvailable = false;
+    // The visual phase is offered; a build without it would open a saved or link-target
+    // Visual phase as PlaybackTest.
+    static constexpr bool kVisualPhaseAvailable = true;
     static WorkPhase UsablePhase(WorkPhase phase);
 
     CReelhouseApp();

@@ -7,10 +7,12 @@
 
 namespace reelhouse {
 
-QString CellToolTip(const QModelIndex& index, int width) {
+QString CellToolTip(const QModelIndex& index, int width, int maxChars) {
     if (!index.isValid())
         return {};
-    const QString text = index.data(Qt::DisplayRole).toString();
+    QString text = index.data(Qt::DisplayRole).toString();
+    if (maxChars >= 0)
+        text.truncate(maxChars);
     if (text.isEmpty())
         return {};
     const QString escaped = text.toHtmlEscaped();
@@ -21,12 +23,12 @@ QString CellToolTip(const QModelIndex& index, int width) {
 }
 
 void ShowCellToolTip(QAbstractItemView& view, QPersistentModelIndex& shown, int width,
-                     const QPoint& viewportPos) {
+                     const QPoint& viewportPos, int maxChars) {
     const QModelIndex index = view.indexAt(viewportPos);
     if (index == shown && QToolTip::isVisible())
         return;
     shown = index;
-    const QString tip = CellToolTip(index, width);
+    const QString tip = CellToolTip(index, width, maxChars);
     if (tip.isEmpty()) {
         QToolTip::hideText();
         return;

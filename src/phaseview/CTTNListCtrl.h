@@ -17,11 +17,12 @@ namespace reelhouse {
 // How long a cell's tool tip stays up.
 inline constexpr int kCellToolTipMs = 32767;
 
-// The tool tip shown over a cell: its whole text, wrapped at the width.
-QString CellToolTip(const QModelIndex& index, int width);
+// The tool tip shown over a cell: its whole text (its first maxChars characters when
+// maxChars >= 0), wrapped at the width.
+QString CellToolTip(const QModelIndex& index, int width, int maxChars = -1);
 // Shows the cell's tool tip at a point of the view's viewport unless it is already shown.
 void ShowCellToolTip(QAbstractItemView& view, QPersistentModelIndex& shown, int width,
-                     const QPoint& viewportPos);
+                     const QPoint& viewportPos, int maxChars = -1);
 void HideCellToolTip(QPersistentModelIndex& shown);
 // The row of the current item when it is selected, -1 otherwise.
 int SelectedRow(const QAbstractItemView& view);
@@ -36,15 +37,19 @@ public:
     }
 
     int toolTipWidth() const { return toolTipWidth_; }
-    QString ToolTipFor(const QModelIndex& index) const { return CellToolTip(index, toolTipWidth_); }
+    // Tips show at most this many characters of a cell (-1: all of it).
+    void setToolTipChars(int maxChars) { toolTipChars_ = maxChars; }
+    QString ToolTipFor(const QModelIndex& index) const {
+        return CellToolTip(index, toolTipWidth_, toolTipChars_);
+    }
     int selectedRow() const { return SelectedRow(*this); }
     void selectRow(int row) { SelectRow(*this, row); }
 
 protected:
     bool viewportEvent(QEvent* event) override {
         if (event->type() == QEvent::ToolTip) {
-            ShowCellToolTip(*this, shownTip_, toolTipWidth_,
-                            static_cast<QHelpEvent*>(event)->pos());
+            ShowCellToolTip(*this, shownTip_, toolTipWidth_, static_cast<QHelpEvent*>(event)->pos(),
+                            toolTipChars_);
             return true;
         }
         if (event->type() == QEvent::Leave)
@@ -55,11 +60,13 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override {
         View::mouseMoveEvent(event);
         if (event->buttons() == Qt::NoButton)
-            ShowCellToolTip(*this, shownTip_, toolTipWidth_, event->position().toPoint());
+            ShowCellToolTip(*this, shownTip_, toolTipWidth_, event->position().toPoint(),
+                            toolTipChars_);
     }
 
 private:
     int toolTipWidth_;
+    int toolTipChars_ = -1;
     QPersistentModelIndex shownTip_;
 };
 
