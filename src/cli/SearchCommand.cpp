@@ -5,6 +5,7 @@
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
 #include "racks/RackStorage.h"
+#include "search/FuzzyNormalize.h"
 #include "search/SearchRun.h"
 
 #include <limits>
@@ -12,6 +13,8 @@
 namespace reelhouse {
 
 const char kSearchUsage[] =
+    "  terms STRING       the search terms the string splits into\n"
+    "  normalize TEXT     the text as fuzzy search compares it\n"
     "  search [OPTIONS]   searches every cassette filed in the racks of the data folder\n"
     "                     and prints the window title and the result rows:\n"
     "    --string S       the search string (default empty)\n"
@@ -154,6 +157,24 @@ int SearchCommand(const QStringList& options, JsonWriter& json, QString& error) 
     if (outcome.stop == SearchStop::NoHit)
         json.key("message").value(outcome.message);
     json.endObject();
+    return 0;
+}
+
+int TermsCommand(const QString& searchString, JsonWriter& json) {
+    const std::optional<QStringList> terms = SplitSearchTerms(searchString);
+    if (!terms) {
+        json.beginObject().key("error").value(kUnmatchedQuoteMessage).endObject();
+        return 1;
+    }
+    json.beginObject().key("terms").beginArray();
+    for (const QString& term : *terms)
+        json.value(term);
+    json.endArray().endObject();
+    return 0;
+}
+
+int NormalizeCommand(const QString& text, JsonWriter& json) {
+    json.beginObject().key("text").value(FuzzyNormalize(text)).endObject();
     return 0;
 }
 

@@ -279,6 +279,19 @@ int Search(const QStringList& options) {
     return status;
 }
 
+int Terms(const QStringList& arguments) {
+    JsonWriter json;
+    const int status = TermsCommand(arguments[0], json);
+    Print(json);
+    return status;
+}
+
+int Normalize(const QStringList& arguments) {
+    JsonWriter json;
+    NormalizeCommand(arguments[0], json);
+    return Print(json);
+}
+
 struct Command {
     qsizetype arguments; // -1: any number (options)
     std::function<int(const QStringList&)> run;
@@ -297,8 +310,9 @@ int Run(const QStringList& arguments) {
         return 0;
     }
     const std::map<QString, Command> commands = {
-        {"dump", {1, Dump}},       {"rewrite", {2, Rewrite}},   {"ref", {1, Reference}},
-        {"resolve", {1, Resolve}}, {"relative", {1, Relative}}, {"search", {-1, Search}},
+        {"dump", {1, Dump}},       {"rewrite", {2, Rewrite}},     {"ref", {1, Reference}},
+        {"resolve", {1, Resolve}}, {"relative", {1, Relative}},   {"search", {-1, Search}},
+        {"terms", {1, Terms}},     {"normalize", {1, Normalize}},
     };
     const auto command = commands.find(name);
     if (command == commands.end())
