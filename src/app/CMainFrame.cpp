@@ -2,12 +2,15 @@
 
 #include "app/CReelhouseApp.h"
 #include "app/CShowFrame.h"
+#include "app/DataFolder.h"
 #include "app/ProgramIcon.h"
+#include "app/SearchCollectionSettings.h"
 #include "cassette/CassettePaths.h"
 #include "cassette/CassetteReference.h"
 #include "cassette/CommonPath.h"
 #include "platform/Paths.h"
 #include "platform/Seams.h"
+#include "search/FindCommand.h"
 #include "session/Transport.h"
 
 #include <QActionGroup>
@@ -72,7 +75,7 @@ constexpr bool kCassetteEditorAvailable = false;
 constexpr bool kRacksAvailable = false;
 constexpr bool kDubbingAvailable = false;
 constexpr bool kSoundCorrectionAvailable = false;
-constexpr bool kSearchAvailable = false;
+constexpr bool kSearchAvailable = true;
 constexpr bool kErrorCheckAvailable = false;
 
 } // namespace
@@ -91,6 +94,7 @@ CMainFrame::CMainFrame(CReelhouseApp& app) : app_(app) {
     setWindowIcon(ProgramIcon());
     setAcceptDrops(true);
     setFixedSize(kSize);
+    createFindCommand();
 }
 
 CMainFrame::~CMainFrame() = default;
@@ -249,7 +253,7 @@ void CMainFrame::createPhaseMenu() {
 void CMainFrame::createIndexMenu() {
     MainFrameMenus& m = menus_;
     m.index = menuBar()->addMenu(QStringLiteral("インデックス(&X)"));
-    m.search = action(*m.index, QStringLiteral("検索(&F)"));
+    m.search = action(*m.index, QStringLiteral("検索(&F)"), &CMainFrame::Search);
     m.errorCheck = action(*m.index, QStringLiteral("エラーチェック(&E)"));
 }
 
@@ -512,7 +516,23 @@ void CMainFrame::raiseVideoWindow() {
 
 void CMainFrame::dubbingPlaybackFinished() {}
 
+void CMainFrame::createFindCommand() {
+    FindCommandContext context;
+    context.settings = &app_.settingsFile();
+    context.collection = [this] {
+        return CurrentSearchCollection(app_.settingsFile(), DataFolderPath());
+    };
+    context.stopPlayback = [this] { app_.transport().Stop(); };
+    context.dialogParent = this;
+    find_ = new FindCommand(std::move(context), this);
+}
+
+void CMainFrame::Search() {
+    find_->Run();
+}
+
 void CMainFrame::closeEvent(QCloseEvent* event) {
+    find_->DestroyResultWindow();
     app_.CloseDown();
     event->accept();
 }

@@ -16,6 +16,7 @@ class QMenu;
 namespace reelhouse {
 
 class CReelhouseApp;
+class FindCommand;
 
 // The menu bar's entries, as the enabling and marking rules and the tests reach them.
 struct MainFrameMenus {
@@ -86,6 +87,10 @@ public:
     void ChooseDeckFolder();
     void ChooseCassetteFolder();
     void ChooseDefaultCassette();
+    // インデックス > 検索(&F), also the deck's SEARCH switch: the conditions dialog, then a new
+    // result window (the one open before is destroyed).
+    void Search();
+    FindCommand& findCommand() { return *find_; }
     // A dropped file list: only the first counts.
     void DropFiles(const QStringList& nativePaths);
     // The private shutdown request of the dubbing dialog and the deck window.
@@ -121,6 +126,7 @@ private:
     void createVisualMenu(QMenu& defaults);
     void createPhaseMenu();
     void createIndexMenu();
+    void createFindCommand();
     QAction* action(QMenu& menu, const QString& text, void (CMainFrame::*slot)() = nullptr);
     QAction* radio(QMenu& menu, QActionGroup& group, const QString& text);
     // The restart reference of the current place ('/', a space, side, file, position), or the
@@ -132,6 +138,7 @@ private:
     CMainFrameView* view_;
     MainFrameMenus menus_{};
     bool closeRequested_ = false;
+    FindCommand* find_ = nullptr;
 };
 
 } // namespace reelhouse

@@ -1,10 +1,10 @@
 #include "SearchCommand.h"
 
 #include "app/DataFolder.h"
+#include "app/SearchCollectionSettings.h"
 #include "app/Settings.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
-#include "racks/RackStorage.h"
 #include "search/FuzzyNormalize.h"
 #include "search/SearchRun.h"
 
@@ -113,11 +113,7 @@ bool ParseOptions(const QStringList& options, SearchRequest& request, QString& e
 SearchCollection SettingsCollection() {
     const IniFile ini(SettingsFilePath());
     SetDriveFolders(ReadDriveFolders(ini));
-    SearchCollection collection;
-    collection.dataFolder = DataFolderPath();
-    collection.common = ReadCommonPaths(ini);
-    ReadMinirackListFile(MinirackListPath(collection.dataFolder), collection.miniracks);
-    return collection;
+    return CurrentSearchCollection(ini, DataFolderPath());
 }
 
 void WriteRows(JsonWriter& json, const QList<ResultRow>& rows) {
