@@ -87,9 +87,7 @@ public:
     void ChooseDeckFolder();
     void ChooseCassetteFolder();
     void ChooseDefaultCassette();
-    // インデックス > 検索(&F), also the deck's SEARCH switch: the conditions dialog, then a new
-    // result window (the one open before is destroyed).
-    void Search();
+    // The search command and its result window.
     FindCommand& findCommand() { return *find_; }
     // A dropped file list: only the first counts.
     void DropFiles(const QStringList& nativePaths);
@@ -98,6 +96,12 @@ public:
     // Plays when stopped or paused, stops when playing (a click on the video window).
     void ToggleFromVideoWindow();
 
+public slots:
+    // インデックス > 検索(&F), also the deck's SEARCH switch: the conditions dialog, then a new
+    // result window (the one open before is destroyed).
+    void Search();
+
+public:
     // FrameRequests
     void setWaitCursor(bool on) override;
     void applyWorkPhase(WorkPhase phase) override;
