@@ -29,12 +29,11 @@ void FindCommand::Run() {
     // they have returned, unless a newer search has replaced it meanwhile.
     connect(
         window, &CFindResult::closeRequested, this,
-        [this, window] {
-            if (window_ == window)
+        [this, asking = QPointer<CFindResult>(window)] {
+            if (asking && window_ == asking)
                 DestroyResultWindow();
         },
         Qt::QueuedConnection);
-    emit resultWindowCreated(window);
     window->show();
     QTimer::singleShot(0, window, &CFindResult::RunSearch);
 }

@@ -34,10 +34,6 @@ public:
     void DestroyResultWindow();
     CFindResult* resultWindow() const { return window_; }
 
-signals:
-    // A new result window was created (before it searches).
-    void resultWindowCreated(CFindResult* window);
-
 private:
     FindCommandContext context_;
     QPointer<CFindResult> window_;
