@@ -5,6 +5,7 @@
 #include "app/CassetteEditorCommands.h"
 #include "app/DataFolder.h"
 #include "app/ProgramIcon.h"
+#include "app/SearchCollectionSettings.h"
 #include "cassette/CassettePaths.h"
 #include "cassette/CassetteReference.h"
 #include "cassette/CommonPath.h"
@@ -12,6 +13,7 @@
 #include "platform/Seams.h"
 #include "racks/CRack.h"
 #include "racks/MinirackMenus.h"
+#include "search/FindCommand.h"
 #include "session/Transport.h"
 
 #include <QActionGroup>
@@ -73,7 +75,7 @@ const QString kOpenCassetteTitle = QStringLiteral("カセットファイルを�
 // The windows these entries open are not built yet; until then they are shown but not offered.
 constexpr bool kDubbingAvailable = false;
 constexpr bool kSoundCorrectionAvailable = false;
-constexpr bool kSearchAvailable = false;
+constexpr bool kSearchAvailable = true;
 constexpr bool kErrorCheckAvailable = false;
 
 } // namespace
@@ -93,6 +95,7 @@ CMainFrame::CMainFrame(CReelhouseApp& app) : app_(app) {
     setWindowIcon(ProgramIcon());
     setAcceptDrops(true);
     setFixedSize(kSize);
+    createFindCommand();
 }
 
 CMainFrame::~CMainFrame() {
@@ -266,7 +269,7 @@ void CMainFrame::createPhaseMenu() {
 void CMainFrame::createIndexMenu() {
     MainFrameMenus& m = menus_;
     m.index = menuBar()->addMenu(QStringLiteral("インデックス(&X)"));
-    m.search = action(*m.index, QStringLiteral("検索(&F)"));
+    m.search = action(*m.index, QStringLiteral("検索(&F)"), &CMainFrame::Search);
     m.errorCheck = action(*m.index, QStringLiteral("エラーチェック(&E)"));
 }
 
@@ -558,7 +561,23 @@ void CMainFrame::raiseVideoWindow() {
 
 void CMainFrame::dubbingPlaybackFinished() {}
 
+void CMainFrame::createFindCommand() {
+    FindCommandContext context;
+    context.settings = &app_.settingsFile();
+    context.collection = [this] {
+        return CurrentSearchCollection(app_.settingsFile(), DataFolderPath());
+    };
+    context.stopPlayback = [this] { app_.transport().Stop(); };
+    context.dialogParent = this;
+    find_ = new FindCommand(std::move(context), this);
+}
+
+void CMainFrame::Search() {
+    find_->Run();
+}
+
 void CMainFrame::closeEvent(QCloseEvent* event) {
+    find_->DestroyResultWindow();
     app_.CloseDown();
     event->accept();
 }

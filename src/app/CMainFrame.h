@@ -20,6 +20,7 @@ namespace reelhouse {
 class CFace;
 class CReelhouseApp;
 class MinirackMenus;
+class FindCommand;
 
 // The menu bar's entries, as the enabling and marking rules and the tests reach them.
 struct MainFrameMenus {
@@ -96,6 +97,8 @@ public:
     void ChooseDeckFolder();
     void ChooseCassetteFolder();
     void ChooseDefaultCassette();
+    // The search command and its result window.
+    FindCommand& findCommand() { return *find_; }
     // A dropped file list: only the first counts.
     void DropFiles(const QStringList& nativePaths);
     // The private shutdown request of the dubbing dialog and the deck window.
@@ -103,6 +106,12 @@ public:
     // Plays when stopped or paused, stops when playing (a click on the video window).
     void ToggleFromVideoWindow();
 
+public slots:
+    // インデックス > 検索(&F), also the deck's SEARCH switch: the conditions dialog, then a new
+    // result window (the one open before is destroyed).
+    void Search();
+
+public:
     // FrameRequests
     void setWaitCursor(bool on) override;
     void applyWorkPhase(WorkPhase phase) override;
@@ -159,6 +168,7 @@ private:
     void createVisualMenu(QMenu& defaults);
     void createPhaseMenu();
     void createIndexMenu();
+    void createFindCommand();
     QAction* action(QMenu& menu, const QString& text, void (CMainFrame::*slot)() = nullptr);
     QAction* radio(QMenu& menu, QActionGroup& group, const QString& text);
     // The restart reference of the current place ('/', a space, side, file, position), or the
@@ -174,6 +184,7 @@ private:
     MainFrameMenus menus_{};
     bool closeRequested_ = false;
     CFace* deck_ = nullptr;
+    FindCommand* find_ = nullptr;
 };
 
 } // namespace reelhouse

@@ -1,10 +1,11 @@
 #include "SearchCommand.h"
 
 #include "app/DataFolder.h"
+#include "app/SearchCollectionSettings.h"
 #include "app/Settings.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
-#include "racks/RackStorage.h"
+#include "search/FuzzyNormalize.h"
 #include "search/SearchRun.h"
 
 #include <limits>
@@ -12,6 +13,8 @@
 namespace reelhouse {
 
 const char kSearchUsage[] =
+    "  terms STRING       the search terms the string splits into\n"
+    "  normalize TEXT     the text as fuzzy search compares it\n"
     "  search [OPTIONS]   searches every cassette filed in the racks of the data folder\n"
     "                     and prints the window title and the result rows:\n"
     "    --string S       the search string (default empty)\n"
@@ -110,11 +113,7 @@ bool ParseOptions(const QStringList& options, SearchRequest& request, QString& e
 SearchCollection SettingsCollection() {
     const IniFile ini(SettingsFilePath());
     SetDriveFolders(ReadDriveFolders(ini));
-    SearchCollection collection;
-    collection.dataFolder = DataFolderPath();
-    collection.common = ReadCommonPaths(ini);
-    ReadMinirackListFile(MinirackListPath(collection.dataFolder), collection.miniracks);
-    return collection;
+    return CurrentSearchCollection(ini, DataFolderPath());
 }
 
 void WriteRows(JsonWriter& json, const QList<ResultRow>& rows) {
@@ -154,6 +153,24 @@ int SearchCommand(const QStringList& options, JsonWriter& json, QString& error) 
     if (outcome.stop == SearchStop::NoHit)
         json.key("message").value(outcome.message);
     json.endObject();
+    return 0;
+}
+
+int TermsCommand(const QString& searchString, JsonWriter& json) {
+    const std::optional<QStringList> terms = SplitSearchTerms(searchString);
+    if (!terms) {
+        json.beginObject().key("error").value(kUnmatchedQuoteMessage).endObject();
+        return 1;
+    }
+    json.beginObject().key("terms").beginArray();
+    for (const QString& term : *terms)
+        json.value(term);
+    json.endArray().endObject();
+    return 0;
+}
+
+int NormalizeCommand(const QString& text, JsonWriter& json) {
+    json.beginObject().key("text").value(FuzzyNormalize(text)).endObject();
     return 0;
 }
 

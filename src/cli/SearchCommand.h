@@ -16,4 +16,10 @@ extern const char kSearchUsage[];
 // JSON empty and sets error to one line for stderr.
 int SearchCommand(const QStringList& options, JsonWriter& json, QString& error);
 
+// `terms STRING`: {"terms":[...]} as the search splits the string, or the unmatched-quote
+// message as {"error":...} with status 1.
+int TermsCommand(const QString& searchString, JsonWriter& json);
+// `normalize TEXT`: {"text":...}, the text as fuzzy search compares it.
+int NormalizeCommand(const QString& text, JsonWriter& json);
+
 } // namespace reelhouse

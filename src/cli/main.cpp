@@ -291,6 +291,19 @@ std::function<int(const QStringList&)> RackJson(int (*command)(const QStringList
     };
 }
 
+int Terms(const QStringList& arguments) {
+    JsonWriter json;
+    const int status = TermsCommand(arguments[0], json);
+    Print(json);
+    return status;
+}
+
+int Normalize(const QStringList& arguments) {
+    JsonWriter json;
+    NormalizeCommand(arguments[0], json);
+    return Print(json);
+}
+
 struct Command {
     qsizetype arguments; // -1: any number (options)
     std::function<int(const QStringList&)> run;
@@ -325,6 +338,8 @@ int Run(const QStringList& arguments) {
         {"rack-add", {3, RackJson(RackAddCommand)}},
         {"minirack-add", {3, RackJson(MinirackAddCommand)}},
         {"minirack-new", {2, RackJson(MinirackNewCommand)}},
+        {"terms", {1, Terms}},
+        {"normalize", {1, Normalize}},
     };
     const auto command = commands.find(name);
     if (command == commands.end())

@@ -442,9 +442,9 @@ TEST_F(CliTest, HelpAndVersion) {
     EXPECT_EQ(help.exitCode, 0);
     for (const char* command :
          {"dump FILE", "rewrite FILE OUT", "ref REFERENCE", "resolve PATH", "relative PATH",
-          "search [OPTIONS]", "--sort", "--help", "--version", "rack ", "miniracks",
-          "minirack NAME", "rack-add DRAWER PLACE FILE", "minirack-add NAME PLACE FILE",
-          "minirack-new NAME PLACES"})
+          "terms STRING", "normalize TEXT", "search [OPTIONS]", "--sort", "--help", "--version",
+          "rack ", "miniracks", "minirack NAME", "rack-add DRAWER PLACE FILE",
+          "minirack-add NAME PLACE FILE", "minirack-new NAME PLACES"})
         EXPECT_TRUE(help.out.contains(command)) << command;
     const CliRun version = Cli({"--version"});
     EXPECT_EQ(version.exitCode, 0);
@@ -573,6 +573,25 @@ TEST_F(CliRackTest, MiniracksAsTheDialogAndTheWindowMakeThem) {
                            Word(Bytes(), 0).text("m").byte(16).data));
     EXPECT_EQ(Error({"minirack", "Jazz"}), kMinirackInvalidMessage);
     EXPECT_EQ(Error({"minirack-add", "Jazz", "1", tape}), kMinirackInvalidMessage);
+
+TEST_F(CliTest, TermsSplitsAsTheSearchDoes) {
+    EXPECT_EQ(Json(Cli({"terms", "a b"})), "{\"terms\":[\"a\",\"b\"]}");
+    EXPECT_EQ(QString::fromUtf8(Json(Cli({"terms", "ab\"cd ef\"gh\u3000\"\"  x"}))),
+              "{\"terms\":[\"ab\",\"cd ef\",\"gh\",\"x\"]}");
+    EXPECT_EQ(Json(Cli({"terms", "   "})), "{\"terms\":[]}");
+    const CliRun unmatched = Cli({"terms", "a \"b"});
+    EXPECT_EQ(unmatched.exitCode, 1);
+    EXPECT_TRUE(unmatched.err.isEmpty());
+    EXPECT_EQ(QJsonDocument::fromJson(unmatched.out)["error"].toString(), kUnmatchedQuoteMessage);
+    ExpectFailure({"terms"});
+}
+
+TEST_F(CliTest, NormalizeGivesTheFuzzyForm) {
+    EXPECT_EQ(QString::fromUtf8(Json(Cli({"normalize", "ｶﾞｰﾃﾞﾝ"}))), "{\"text\":\"か-てん\"}");
+    EXPECT_EQ(QString::fromUtf8(Json(Cli({"normalize", "ＣＤ；ＬＰ abc１２３"}))),
+              "{\"text\":\"CD:LPABC123\"}");
+    EXPECT_EQ(Json(Cli({"normalize", ""})), "{\"text\":\"\"}");
+    ExpectFailure({"normalize", "a", "b"});
 }
 
 // The sample collection filed in the data folder of AppData, with absolute rack paths (no
