@@ -2,10 +2,12 @@
 
 #include "app/CReelhouseApp.h"
 #include "app/CShowFrame.h"
+#include "app/DataFolder.h"
 #include "app/ProgramIcon.h"
 #include "cassette/CassettePaths.h"
 #include "cassette/CassetteReference.h"
 #include "cassette/CommonPath.h"
+#include "errorcheck/ErrorCheckCommand.h"
 #include "platform/Paths.h"
 #include "platform/Seams.h"
 #include "session/Transport.h"
@@ -73,11 +75,10 @@ constexpr bool kRacksAvailable = false;
 constexpr bool kDubbingAvailable = false;
 constexpr bool kSoundCorrectionAvailable = false;
 constexpr bool kSearchAvailable = false;
-constexpr bool kErrorCheckAvailable = false;
 
 } // namespace
 
-CMainFrame::CMainFrame(CReelhouseApp& app) : app_(app) {
+CMainFrame::CMainFrame(CReelhouseApp& app) : app_(app), errorCheck_(new ErrorCheckCommand(this)) {
     setObjectName(QStringLiteral("CMainFrame"));
     // A caption, a system menu and a minimise box; no maximise box, no sizing border.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -251,6 +252,11 @@ void CMainFrame::createIndexMenu() {
     m.index = menuBar()->addMenu(QStringLiteral("インデックス(&X)"));
     m.search = action(*m.index, QStringLiteral("検索(&F)"));
     m.errorCheck = action(*m.index, QStringLiteral("エラーチェック(&E)"));
+    connect(m.errorCheck, &QAction::triggered, this, [this] {
+        const LoadedState& state = app_.state();
+        errorCheck_->run(state.cassetteLoaded() && state.phase == WorkPhase::IndexCreation,
+                         DataFolderPath(), app_.CurrentCommonPaths());
+    });
 }
 
 void CMainFrame::UpdateMenus() {
@@ -269,7 +275,7 @@ void CMainFrame::UpdateMenus() {
     m.dubbing->setEnabled(kDubbingAvailable && state.graphReadable());
     m.soundCorrection->setEnabled(kSoundCorrectionAvailable);
     m.search->setEnabled(kSearchAvailable);
-    m.errorCheck->setEnabled(kErrorCheckAvailable);
+    m.errorCheck->setEnabled(!errorCheck_->running());
 
     for (int i = 0; i < 4; ++i)
         m.volumes[i]->setChecked(state.settings.resetVolume == kResetVolumes[i]);

@@ -16,6 +16,7 @@ class QMenu;
 namespace reelhouse {
 
 class CReelhouseApp;
+class ErrorCheckCommand;
 
 // The menu bar's entries, as the enabling and marking rules and the tests reach them.
 struct MainFrameMenus {
@@ -69,6 +70,7 @@ public:
 
     CMainFrameView& view() { return *view_; }
     MainFrameMenus& menus() { return menus_; }
+    ErrorCheckCommand& errorCheck() { return *errorCheck_; }
 
     // Work phases.
     void SwitchWorkPhase(WorkPhase phase);
@@ -131,6 +133,7 @@ private:
     CReelhouseApp& app_;
     CMainFrameView* view_;
     MainFrameMenus menus_{};
+    ErrorCheckCommand* errorCheck_;
     bool closeRequested_ = false;
 };
 

@@ -1,5 +1,6 @@
 // reelhouse-cli: the data layer without windows, for users' scripts and black-box tests.
 // Output is JSON on stdout; any failure prints one line to stderr and exits with 1.
+#include "CheckCommand.h"
 #include "JsonWriter.h"
 #include "RackDump.h"
 #include "SearchCommand.h"
@@ -43,7 +44,7 @@ const char kUsage[] =
     "minirack list index.miniracks.\n";
 
 QByteArray Usage() {
-    return QByteArray(kUsage) + "\n" + kSearchUsage;
+    return QByteArray(kUsage) + "\n" + kSearchUsage + kCheckUsage;
 }
 
 int Fail(const QString& message) {
@@ -279,6 +280,16 @@ int Search(const QStringList& options) {
     return status;
 }
 
+int Check(const QStringList& options) {
+    JsonWriter json;
+    QString error;
+    const int status = CheckCommand(options, json, error);
+    if (!error.isEmpty())
+        return Fail(error);
+    Print(json);
+    return status;
+}
+
 struct Command {
     qsizetype arguments; // -1: any number (options)
     std::function<int(const QStringList&)> run;
@@ -299,6 +310,7 @@ int Run(const QStringList& arguments) {
     const std::map<QString, Command> commands = {
         {"dump", {1, Dump}},       {"rewrite", {2, Rewrite}},   {"ref", {1, Reference}},
         {"resolve", {1, Resolve}}, {"relative", {1, Relative}}, {"search", {-1, Search}},
+        {"check", {-1, Check}},
     };
     const auto command = commands.find(name);
     if (command == commands.end())

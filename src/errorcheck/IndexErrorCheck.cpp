@@ -157,7 +157,7 @@ void IndexErrorCheck::checkMainRack() {
         at.drawer = drawer + 1;
         changed |= checkPlaces(rack.drawers[drawer].places, at);
     }
-    if (changed && SaveRackFile(file, rack) != RackFileStatus::Done)
+    if (changed && !request_.dryRun && SaveRackFile(file, rack) != RackFileStatus::Done)
         stop(kRackWriteErrorMessage);
 }
 
@@ -167,13 +167,15 @@ void IndexErrorCheck::checkMiniracks() {
     for (const QString& name : names) {
         if (stopped())
             return;
+        const QString path = MinirackDataPath(request_.dataFolder, name);
+        if (request_.dryRun && !QFileInfo(path).isFile())
+            continue;
         LockedFile file;
         MinirackData minirack;
         // Register mode creates the data file empty when it is missing.
-        if (OpenMinirackFile(file, MinirackDataPath(request_.dataFolder, name), RackMode::Register,
-                             minirack) != RackFileStatus::Done)
+        if (OpenMinirackFile(file, path, RackMode::Register, minirack) != RackFileStatus::Done)
             continue;
-        if (checkPlaces(minirack.places, PlaceLocation{name, 0, 0}) &&
+        if (checkPlaces(minirack.places, PlaceLocation{name, 0, 0}) && !request_.dryRun &&
             SaveMinirackFile(file, minirack) != RackFileStatus::Done)
             stop(kRackWriteErrorMessage);
     }
@@ -286,7 +288,7 @@ void IndexErrorCheck::checkIndexFile(const AudioFileContext& at, const QString& 
             changed |= checkLink(link, item.time, at);
         }
     }
-    if (!changed)
+    if (!changed || request_.dryRun)
         return;
     const bool saved = file.save([&](QIODevice& device) {
         if (!device.putChar(char(leadingByte)))
