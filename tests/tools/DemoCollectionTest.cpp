@@ -1,4 +1,5 @@
 // The demo collection generator runs and what it writes reads back as a consistent collection.
+#include "GeneratedFiles.h"
 #include "cassette/CassetteFiles.h"
 #include "cassette/CassettePaths.h"
 #include "cassette/CassetteReference.h"
@@ -12,14 +13,9 @@
 #include <gtest/gtest.h>
 
 using namespace reelhouse;
+using namespace reelhouse::testing;
 
 namespace {
-
-template <typename Record, typename Reader>
-bool ReadStored(const QString& storedPath, Record& record, Reader reader) {
-    QFile file(NativePath(storedPath));
-    return file.open(QIODevice::ReadOnly) && reader(file, record);
-}
 
 struct WavInfo {
     int format = 0;
@@ -61,11 +57,7 @@ WavInfo ReadWav(const QString& nativePath) {
 }
 
 bool HasJapanese(const QString& text) {
-    for (QChar c : text) {
-        if (c.unicode() >= 0x3040 && c.unicode() <= 0x9fff)
-            return true;
-    }
-    return false;
+    return HasUnitIn(text, 0x3040, 0x9fff);
 }
 
 // The generator runs once for all tests of the suite.

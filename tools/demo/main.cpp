@@ -4,6 +4,7 @@
 // file with BEGINNING, END and some commands, and a text document.
 //   reelhouse-demo FOLDER
 #include "DemoMusic.h"
+#include "GeneratedFiles.h"
 #include "cassette/CassetteFiles.h"
 #include "cassette/CassettePaths.h"
 #include "cassette/CassetteReference.h"
@@ -66,20 +67,6 @@ int Fail(const QString& message) {
     return 1;
 }
 
-bool WriteWhole(const QString& storedPath, const QByteArray& bytes) {
-    const QString native = NativePath(storedPath);
-    QDir().mkpath(QFileInfo(native).absolutePath());
-    QFile file(native);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(bytes) == bytes.size();
-}
-
-template <typename Record, typename Writer>
-bool WriteRecord(const QString& storedPath, const Record& record, Writer writer) {
-    QFile file(NativePath(storedPath));
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && writer(file, record);
-}
-
 CassetteRecord DemoCassette() {
     CassetteRecord cassette;
     cassette.title = QStringLiteral("リールハウス デモ カセット");
@@ -132,9 +119,9 @@ int Run(const QString& nativeFolder) {
     const QString cassettePath = folder + '\\' + kCassetteName;
     const QString documentPath = folder + '\\' + kDocumentName;
 
-    if (!WriteWhole(documentPath, QByteArray(kDocument)))
+    if (!WriteGeneratedBytes(documentPath, QByteArray(kDocument)))
         return Fail(NativePath(documentPath) + ": cannot be written");
-    if (!WriteRecord(cassettePath, DemoCassette(), WriteCassetteFile))
+    if (!WriteGeneratedRecord(cassettePath, DemoCassette(), WriteCassetteFile))
         return Fail(NativePath(cassettePath) + ": cannot be written");
     std::printf("%s\n", qPrintable(NativePath(cassettePath)));
 
@@ -143,16 +130,17 @@ int Run(const QString& nativeFolder) {
     for (int i = 0; i < int(std::size(kAudioFiles)); ++i) {
         const AudioFile& audio = kAudioFiles[i];
         const QString audioPath = ResolveAudioPath(cassettePath, audio.storedPath);
-        if (!WriteWhole(audioPath, WavFile(RenderPiece(audio.piece))))
+        if (!WriteGeneratedBytes(audioPath, WavFile(RenderPiece(audio.piece))))
             return Fail(NativePath(audioPath) + ": cannot be written");
         const QString indexPath = IndexFilePath(cassettePath, audio.storedPath);
-        if (!WriteRecord(indexPath, items[i], WriteIndexItems))
+        if (!WriteGeneratedRecord(indexPath, items[i], WriteIndexItems))
             return Fail(NativePath(indexPath) + ": cannot be written");
         std::printf("%s\n%s\n", qPrintable(NativePath(audioPath)),
                     qPrintable(NativePath(indexPath)));
     }
     const QString commandPath = CommandFilePath(cassettePath, kAudioFiles[0].storedPath);
-    if (!WriteRecord(commandPath, DemoCommands(kAudioFiles[0].piece.seconds), WriteCommandFileData))
+    if (!WriteGeneratedRecord(commandPath, DemoCommands(kAudioFiles[0].piece.seconds),
+                              WriteCommandFileData))
         return Fail(NativePath(commandPath) + ": cannot be written");
     std::printf("%s\n", qPrintable(NativePath(commandPath)));
     return 0;
