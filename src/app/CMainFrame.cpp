@@ -9,6 +9,7 @@
 #include "cassette/CassettePaths.h"
 #include "cassette/CassetteReference.h"
 #include "cassette/CommonPath.h"
+#include "errorcheck/ErrorCheckCommand.h"
 #include "platform/Paths.h"
 #include "platform/Seams.h"
 #include "racks/CRack.h"
@@ -76,11 +77,10 @@ const QString kOpenCassetteTitle = QStringLiteral("カセットファイルを�
 constexpr bool kDubbingAvailable = false;
 constexpr bool kSoundCorrectionAvailable = false;
 constexpr bool kSearchAvailable = true;
-constexpr bool kErrorCheckAvailable = false;
 
 } // namespace
 
-CMainFrame::CMainFrame(CReelhouseApp& app) : app_(app) {
+CMainFrame::CMainFrame(CReelhouseApp& app) : app_(app), errorCheck_(new ErrorCheckCommand(this)) {
     setObjectName(QStringLiteral("CMainFrame"));
     // A caption, a system menu and a minimise box; no maximise box, no sizing border.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -271,6 +271,11 @@ void CMainFrame::createIndexMenu() {
     m.index = menuBar()->addMenu(QStringLiteral("インデックス(&X)"));
     m.search = action(*m.index, QStringLiteral("検索(&F)"), &CMainFrame::Search);
     m.errorCheck = action(*m.index, QStringLiteral("エラーチェック(&E)"));
+    connect(m.errorCheck, &QAction::triggered, this, [this] {
+        const LoadedState& state = app_.state();
+        errorCheck_->run(state.cassetteLoaded() && state.phase == WorkPhase::IndexCreation,
+                         DataFolderPath(), app_.CurrentCommonPaths());
+    });
 }
 
 void CMainFrame::UpdateMenus() {
@@ -285,7 +290,7 @@ void CMainFrame::UpdateMenus() {
     m.dubbing->setEnabled(kDubbingAvailable && state.graphReadable());
     m.soundCorrection->setEnabled(kSoundCorrectionAvailable);
     m.search->setEnabled(kSearchAvailable);
-    m.errorCheck->setEnabled(kErrorCheckAvailable);
+    m.errorCheck->setEnabled(!errorCheck_->running());
     const bool markersShown =
         state.cassetteLoaded() && !state.currentAudioPath().isEmpty() &&
         (phase == WorkPhase::PlaybackTest || phase == WorkPhase::IndexCreation);

@@ -21,6 +21,7 @@ class CFace;
 class CReelhouseApp;
 class MinirackMenus;
 class FindCommand;
+class ErrorCheckCommand;
 
 // The menu bar's entries, as the enabling and marking rules and the tests reach them.
 struct MainFrameMenus {
@@ -80,6 +81,7 @@ public:
     // What the rack windows work with: the data folder, COMMON PATH as the settings file holds
     // it now, the cassette files' folder, and the load of a chosen cassette.
     RackEnvironment rackEnvironment();
+    ErrorCheckCommand& errorCheck() { return *errorCheck_; }
 
     // Work phases.
     void SwitchWorkPhase(WorkPhase phase);
@@ -182,6 +184,7 @@ private:
     CMainFrameView* view_;
     MinirackMenus* miniracks_ = nullptr;
     MainFrameMenus menus_{};
+    ErrorCheckCommand* errorCheck_;
     bool closeRequested_ = false;
     CFace* deck_ = nullptr;
     FindCommand* find_ = nullptr;

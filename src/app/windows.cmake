@@ -18,8 +18,8 @@ qt_add_resources(reelhouse_app "reelhouse_icons"
     FILES ${CMAKE_CURRENT_LIST_DIR}/icons/reelhouse.svg)
 target_include_directories(reelhouse_app PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(reelhouse_app PUBLIC
-    reelhouse_phaseview reelhouse_racks reelhouse_visual reelhouse_search reelhouse_session
-    reelhouse_appdata reelhouse_platform_widgets Qt6::Widgets)
+    reelhouse_phaseview reelhouse_racks reelhouse_visual reelhouse_search reelhouse_errorcheck
+    reelhouse_session reelhouse_appdata reelhouse_platform_widgets Qt6::Widgets)
 
 # Qt's libraries resolve thousands of symbols among themselves when they are loaded; the dynamic
 # loader looks each one up in the program's libraries in the order the program names them.

@@ -1,5 +1,6 @@
 // reelhouse-cli: the data layer without windows, for users' scripts and black-box tests.
 // Output is JSON on stdout; any failure prints one line to stderr and exits with 1.
+#include "CheckCommand.h"
 #include "JsonWriter.h"
 #include "MarkerCommands.h"
 #include "RackCommands.h"
@@ -45,7 +46,8 @@ const char kUsage[] =
     "minirack list index.miniracks.\n";
 
 QByteArray Usage() {
-    return QByteArray(kUsage) + kMarkerUsage + "\n" + kRackUsage + "\n" + kSearchUsage;
+    return QByteArray(kUsage) + kMarkerUsage + "\n" + kRackUsage + "\n" + kSearchUsage +
+           kCheckUsage;
 }
 
 int Fail(const QString& message) {
@@ -271,14 +273,19 @@ int Relative(const QStringList& arguments) {
     return Print(json.beginObject().key("path").value(path).endObject());
 }
 
-int Search(const QStringList& options) {
-    JsonWriter json;
-    QString error;
-    const int status = SearchCommand(options, json, error);
-    if (!error.isEmpty())
-        return Fail(error);
-    Print(json);
-    return status;
+// A command with options whose JSON goes to stdout; a usage error sets the error instead.
+using OptionsCommand = int (*)(const QStringList&, JsonWriter&, QString&);
+
+std::function<int(const QStringList&)> WithOptions(OptionsCommand command) {
+    return [command](const QStringList& options) {
+        JsonWriter json;
+        QString error;
+        const int status = command(options, json, error);
+        if (!error.isEmpty())
+            return Fail(error);
+        Print(json);
+        return status;
+    };
 }
 
 // A rack command: its JSON, the rack or the error, goes to stdout either way.
@@ -327,7 +334,7 @@ int Run(const QStringList& arguments) {
         {"ref", {1, Reference}},
         {"resolve", {1, Resolve}},
         {"relative", {1, Relative}},
-        {"search", {-1, Search}},
+        {"search", {-1, WithOptions(SearchCommand)}},
         {"export-cue", {1, ExportCueCommand}},
         {"export-labels", {1, ExportLabelsCommand}},
         {"import-cue", {2, ImportCueCommand}},
@@ -340,6 +347,7 @@ int Run(const QStringList& arguments) {
         {"minirack-new", {2, RackJson(MinirackNewCommand)}},
         {"terms", {1, Terms}},
         {"normalize", {1, Normalize}},
+        {"check", {-1, WithOptions(CheckCommand)}},
     };
     const auto command = commands.find(name);
     if (command == commands.end())

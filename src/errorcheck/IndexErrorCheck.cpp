@@ -8,10 +8,12 @@
 #include "platform/Paths.h"
 #include "racks/RackStorage.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QHash>
 #include <algorithm>
 #include <optional>
+#include <sys/stat.h>
 
 namespace reelhouse {
 namespace {
@@ -25,10 +27,23 @@ bool IsCassettePath(const QString& path) {
     return path.contains('\\') && ExtensionEquals(ExtensionOf(path), QLatin1StringView("CASSETTE"));
 }
 
-// "Does not exist or is a folder" is the negation.
+// "Does not exist or is a folder" is the negation. One stat: the check asks this of every audio
+// file and every file link of the collection.
 bool IsExistingFile(const QString& storedPath) {
-    const QFileInfo info(NativePath(storedPath));
-    return info.exists() && !info.isDir();
+    struct stat status {};
+    return ::stat(QFile::encodeName(NativePath(storedPath)).constData(), &status) == 0 &&
+           !S_ISDIR(status.st_mode);
+}
+
+// Parses the whole content of an open file from memory: one read per file, however many
+// fields it holds. False when it cannot be read or parsed.
+template <typename Parse> bool ParseWhole(LockedFile& file, Parse parse) {
+    QByteArray bytes;
+    if (!file.readAll(bytes))
+        return false;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return parse(buffer);
 }
 
 class IndexErrorCheck {
@@ -61,15 +76,15 @@ private:
 
     struct TargetCassette {
         bool opens = false;
-        bool read = false;
+        bool read = false; // false when it opened but could not be read
         CassetteRecord record;
     };
     struct TargetIndex {
         bool opens = false;
-        QHash<MediaTime, QString> descriptions; // by TIME
+        QList<IndexItem> items;
+        QHash<MediaTime, qsizetype> rows; // the first item of each TIME, the one a link finds
     };
-    TargetCassette& targetCassette(const QString& path);
-    bool readTargetCassette(const QString& path, TargetCassette& cassette);
+    const TargetCassette& targetCassette(const QString& path);
     const TargetIndex* targetIndex(const QString& path);
 
     const ErrorCheckRequest& request_;
@@ -157,7 +172,7 @@ void IndexErrorCheck::checkMainRack() {
         at.drawer = drawer + 1;
         changed |= checkPlaces(rack.drawers[drawer].places, at);
     }
-    if (changed && SaveRackFile(file, rack) != RackFileStatus::Done)
+    if (changed && !request_.dryRun && SaveRackFile(file, rack) != RackFileStatus::Done)
         stop(kRackWriteErrorMessage);
 }
 
@@ -167,13 +182,15 @@ void IndexErrorCheck::checkMiniracks() {
     for (const QString& name : names) {
         if (stopped())
             return;
+        const QString path = MinirackDataPath(request_.dataFolder, name);
+        if (request_.dryRun && !QFileInfo(path).isFile())
+            continue;
         LockedFile file;
         MinirackData minirack;
         // Register mode creates the data file empty when it is missing.
-        if (OpenMinirackFile(file, MinirackDataPath(request_.dataFolder, name), RackMode::Register,
-                             minirack) != RackFileStatus::Done)
+        if (OpenMinirackFile(file, path, RackMode::Register, minirack) != RackFileStatus::Done)
             continue;
-        if (checkPlaces(minirack.places, PlaceLocation{name, 0, 0}) &&
+        if (checkPlaces(minirack.places, PlaceLocation{name, 0, 0}) && !request_.dryRun &&
             SaveMinirackFile(file, minirack) != RackFileStatus::Done)
             stop(kRackWriteErrorMessage);
     }
@@ -228,11 +245,14 @@ bool IndexErrorCheck::checkCassette(SlotData& place, const QString& cassettePath
         return false;
     }
     CassetteRecord cassette;
-    if (!ReadCassetteFile(file.device(), cassette)) {
+    if (!ParseWhole(file, [&](QIODevice& in) { return ReadCassetteFile(in, cassette); })) {
         stop(kReadErrorMessage);
         return false;
     }
     file.close();
+    // A cassette filed in a rack is often the target of links too.
+    if (!targetCassettes_.contains(cassettePath))
+        targetCassettes_.insert(cassettePath, TargetCassette{true, true, cassette});
     // A place holds at most kRackTextChars characters of a title; comparing the cut title
     // keeps a long title from being "refreshed" again on every run.
     const QString title = cassette.title.left(kRackTextChars);
@@ -263,20 +283,19 @@ void IndexErrorCheck::checkIndexFile(const AudioFileContext& at, const QString& 
     const QString path = NativePath(IndexFilePath(at.cassettePath, storedAudioPath));
     // Opened for editing (others may read), but never created. One held by another writer (a
     // main window in the index-creation phase) is skipped without a line.
-    if (!QFileInfo(path).isFile())
-        return;
     LockedFile file;
-    if (!file.open(path, OpenMode::EditKeep))
+    if (!file.open(path, OpenMode::EditExisting))
         return;
     std::uint8_t leadingByte = 0;
     QList<IndexItem> items;
-    {
-        FieldReader in(file.device());
-        leadingByte = in.readByte();
-        if (!ReadIndexRecords(in, items)) {
-            stop(kReadErrorMessage);
-            return;
-        }
+    const bool read = ParseWhole(file, [&](QIODevice& in) {
+        FieldReader fields(in);
+        leadingByte = fields.readByte();
+        return ReadIndexRecords(fields, items);
+    });
+    if (!read) {
+        stop(kReadErrorMessage);
+        return;
     }
     bool changed = false;
     for (IndexItem& item : items) {
@@ -286,7 +305,7 @@ void IndexErrorCheck::checkIndexFile(const AudioFileContext& at, const QString& 
             changed |= checkLink(link, item.time, at);
         }
     }
-    if (!changed)
+    if (!changed || request_.dryRun)
         return;
     const bool saved = file.save([&](QIODevice& device) {
         if (!device.putChar(char(leadingByte)))
@@ -357,7 +376,7 @@ bool IndexErrorCheck::checkLink(QString& link, MediaTime time, const AudioFileCo
 std::optional<ErrorCheckLog::LinkFault>
 IndexErrorCheck::checkCassetteLink(QString& link, qsizetype slash, const QString& target) {
     using Fault = ErrorCheckLog::LinkFault;
-    TargetCassette& cassette = targetCassette(target);
+    const TargetCassette& cassette = targetCassette(target);
     if (!cassette.opens)
         return Fault::CassetteMissing;
     const QString command = slash < 0 ? QString() : link.mid(slash, kLinkCommandLength);
@@ -370,7 +389,7 @@ IndexErrorCheck::checkCassetteLink(QString& link, qsizetype slash, const QString
     const auto position = DecodeBase62(kPositionDigits, command.mid(4));
     if (!audioFile || !position)
         return Fault::BadDigits;
-    if (!readTargetCassette(target, cassette)) {
+    if (!cassette.read) {
         stop(kReadErrorMessage);
         return std::nullopt;
     }
@@ -382,35 +401,30 @@ IndexErrorCheck::checkCassetteLink(QString& link, qsizetype slash, const QString
         return std::nullopt; // a read error stopped the check
     if (!index->opens)
         return Fault::NoIndexFile;
-    const auto found = index->descriptions.constFind(*position);
-    if (found == index->descriptions.cend())
+    const auto found = index->rows.constFind(*position);
+    if (found == index->rows.cend())
         return Fault::NoItem;
-    link = link.left(slash + kLinkCommandLength) + *found;
+    link = link.left(slash + kLinkCommandLength) + LinkDescription(index->items[*found]);
     return std::nullopt;
 }
 
 // Link targets are read once per run: many links lead to the same cassettes and index files.
 // What the check rewrites in an index file (links) is never what a link refers to (TIME and
 // the description fields), so what was read stays true for the whole run.
-IndexErrorCheck::TargetCassette& IndexErrorCheck::targetCassette(const QString& path) {
+const IndexErrorCheck::TargetCassette& IndexErrorCheck::targetCassette(const QString& path) {
     auto found = targetCassettes_.find(path);
     if (found == targetCassettes_.end()) {
+        // Opened and read at once: whether it opens decides the first fault, and what it holds
+        // the later ones (a read error counts only when a link gets that far).
         LockedFile file;
         TargetCassette target;
         target.opens = file.open(NativePath(path), OpenMode::ReadShared);
-        found = targetCassettes_.insert(path, target);
+        target.read = target.opens && ParseWhole(file, [&](QIODevice& in) {
+                          return ReadCassetteFile(in, target.record);
+                      });
+        found = targetCassettes_.insert(path, std::move(target));
     }
     return *found;
-}
-
-bool IndexErrorCheck::readTargetCassette(const QString& path, TargetCassette& cassette) {
-    if (cassette.read)
-        return true;
-    LockedFile file;
-    // A file that opened a moment ago and no longer does reads as a failed read.
-    cassette.read = file.open(NativePath(path), OpenMode::ReadShared) &&
-                    ReadCassetteFile(file.device(), cassette.record);
-    return cassette.read;
 }
 
 // Null when the file could not be read (the check stops).
@@ -422,16 +436,14 @@ const IndexErrorCheck::TargetIndex* IndexErrorCheck::targetIndex(const QString& 
     LockedFile file;
     index.opens = file.open(NativePath(path), OpenMode::ReadShared);
     if (index.opens) {
-        QList<IndexItem> items;
-        if (!ReadIndexItems(file.device(), items)) {
+        if (!ParseWhole(file, [&](QIODevice& in) { return ReadIndexItems(in, index.items); })) {
             stop(kReadErrorMessage);
             return nullptr;
         }
-        // The first item with a TIME is the one a link finds.
-        for (const IndexItem& item : items) {
-            if (!index.descriptions.contains(item.time))
-                index.descriptions.insert(item.time, LinkDescription(item));
-        }
+        // Descriptions are made only for the items links find.
+        index.rows.reserve(index.items.size());
+        for (qsizetype row = index.items.size() - 1; row >= 0; --row)
+            index.rows.insert(index.items[row].time, row); // the first of a TIME is kept
     }
     return &*targetIndexes_.insert(path, std::move(index));
 }

@@ -66,6 +66,10 @@ struct ErrorCheckRequest {
     QDateTime start = QDateTime::currentDateTime(); // written in the log's header
     ErrorCheckProgress progress;                    // optional
     const std::atomic<bool>* cancel = nullptr;      // optional; read between cassettes
+    // Logs and counts every repair without writing it: only the log is written, and a
+    // minirack whose data file is missing is not created. (A cassette filed twice then shows
+    // its index repairs twice, since the first pass did not make them.)
+    bool dryRun = false;
 };
 
 enum class ErrorCheckEnd {

@@ -22,8 +22,9 @@ class QIODevice;
 namespace reelhouse {
 
 enum class OpenMode {
-    ReadShared, // read only; the file must exist
-    EditKeep,   // read, created when missing, others excluded; changed only through save()
+    ReadShared,   // read only; the file must exist
+    EditKeep,     // read, created when missing, others excluded; changed only through save()
+    EditExisting, // as EditKeep, but a missing file is not created: the open fails
 };
 
 // Fills a device with a file's whole new content; false when the content could not be made.
@@ -49,6 +50,9 @@ public:
     void close();
     // The open file for reading (a closed QFile when nothing is open).
     QFile& device();
+    // The whole content, read from the start through the descriptor in one read where the
+    // size has not changed since the open (no device is made). False on a read error.
+    bool readAll(QByteArray& bytes);
     // Why the last open or save failed, for messages that give details.
     QString errorString() const;
 
@@ -56,8 +60,14 @@ private:
     friend bool SaveWholeFile(const QString&, const ContentWriter&, QString*);
     bool fail(int error);
     bool adopt(int descriptor);
+    int handle() const;
+    // The path saves replace (symbolic links resolved), found from the open descriptor.
+    const QByteArray& target();
 
-    std::unique_ptr<QFile> file_;
+    std::unique_ptr<QFile> file_; // made from fd_ when device() is first asked for
+    int fd_ = -1;
+    qint64 size_ = 0;   // at the open or the last save
+    QByteArray opened_; // the encoded path an editing open was given
     QByteArray target_; // the encoded path saves replace, symbolic links resolved
     bool editing_ = false;
     bool created_ = false; // the editing open made the file

@@ -133,7 +133,7 @@ void MainFrameTest::laterEntriesAreShownButNotOffered() {
     RunningApp run;
     const MainFrameMenus& m = run.frame().menus();
     emit m.file->aboutToShow();
-    for (QAction* entry : {m.dubbing, m.soundCorrection, m.errorCheck}) {
+    for (QAction* entry : {m.dubbing, m.soundCorrection}) {
         QVERIFY2(entry->isVisible(), qPrintable(entry->text()));
         QVERIFY2(!entry->isEnabled(), qPrintable(entry->text()));
     }
@@ -144,7 +144,7 @@ void MainFrameTest::laterEntriesAreShownButNotOffered() {
           m.rackChoose, m.newMinirack, m.summary, m.filters, m.exit, m.commonPath,
           m.commonPathExtensions, m.restartSwitch, m.deckFolder, m.cassetteFolder, m.rackFolder,
           m.defaultCassette, m.phase[0], m.phase[1], m.phase[2], m.phase[3],
-          m.linkPhasePlaybackTest, m.linkPhaseVisual, m.search})
+          m.linkPhasePlaybackTest, m.linkPhaseVisual, m.search, m.errorCheck})
         QVERIFY2(entry->isEnabled(), qPrintable(entry->text()));
 }
 

@@ -3,6 +3,8 @@
 #include "app/AppDataEnvironment.h"
 #include "app/DataFolder.h"
 #include "cassette/CassetteFiles.h"
+#include "errorcheck/IndexErrorCheck.h"
+#include "platform/CodePage.h"
 #include "platform/IniFile.h"
 #include "platform/LockedFile.h"
 #include "racks/RackBytes.h"
@@ -756,4 +758,101 @@ TEST_F(CliTest, ImportWritesNothingOnABadLineOrAFileEditedElsewhere) {
     editor.close();
     EXPECT_EQ(Json(Cli({"import-labels", workDir.filePath("good.txt"), index})),
               R"({"added":1,"skipped":0,"items":3})");
+
+// A small collection under the COMMON PATH <work>/tapes, filed in the main rack of the data
+// folder: t1.cassette filed by its absolute path under an old title (01.wav present with an
+// index whose link is absolute, 02.wav missing), and a text file that is gone.
+class CliCheckTest : public CliTest {
+protected:
+    QString tapes;
+    QString rackPath;
+    QString indexPath;
+    QString logPath;
+
+    void SetUp() override {
+        CliTest::SetUp();
+        tapes = workDir.filePath("tapes");
+        ASSERT_TRUE(QDir().mkpath(tapes));
+        WriteCommonPaths(StoredPath(tapes).toUtf8().constData(), "");
+        CassetteRecord t1;
+        t1.title = "テープ1";
+        t1.sides[0].audioFiles = {"01.wav", "02.wav"};
+        ASSERT_TRUE(
+            WriteBytes(tapes + "/t1.cassette", WriteToMemory(t1, WriteCassetteFile).value()));
+        ASSERT_TRUE(WriteBytes(tapes + "/01.wav", "x"));
+        ASSERT_TRUE(WriteBytes(tapes + "/notes.txt", "x"));
+        IndexItem item;
+        item.time = 10'000'000;
+        item.links = {StoredPath(tapes) + "\\notes.txt"};
+        indexPath = tapes + "/t1.01.index";
+        ASSERT_TRUE(
+            WriteBytes(indexPath, WriteToMemory(QList<IndexItem>{item}, WriteIndexItems).value()));
+        RackData rack;
+        rack.drawers[0].places[0] = {0, StoredPath(tapes) + "\\t1.cassette", "古い"};
+        rack.drawers[0].places[1] = {0, "gone.txt", "文書"};
+        rackPath = RackFilePath(DataFolderPath());
+        ASSERT_TRUE(WriteBytes(rackPath, WriteToMemory(rack, WriteRackData).value()));
+        logPath = DataFolderPath() + "/checkindexes.txt";
+    }
+
+    QString CheckJson(const QString& counters) const {
+        return "{\"counters\":[" + counters + "],\"log\":\"" + QDir::toNativeSeparators(logPath) +
+               "\"}";
+    }
+};
+
+TEST_F(CliCheckTest, PrintsTheCountersAndTheLogAndMakesTheRepairs) {
+    EXPECT_EQ(QString::fromUtf8(Json(Cli({"check"}))), CheckJson("0,1,1,1,0,0,0,0,0,0,2"));
+    const QString log = FromCp932(ReadBytes(logPath));
+    EXPECT_TRUE(log.startsWith("リールハウス\r\nインデックス項目エラーチェック\r\n"));
+    EXPECT_TRUE(log.endsWith("パスを絶対パスから相対パスに変更：2件\r\n"));
+    RackData rack;
+    ASSERT_EQ(ReadRackFile(rackPath, rack), RackFileStatus::Done);
+    EXPECT_EQ(rack.drawers[0].places[0], (SlotData{0, "t1.cassette", "テープ1"}));
+    QList<IndexItem> items;
+    QFile index(indexPath);
+    ASSERT_TRUE(index.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(ReadIndexItems(index, items));
+    EXPECT_EQ(items.value(0).links, QStringList{"notes.txt"});
+    // What is left on a second run cannot be repaired.
+    EXPECT_EQ(QString::fromUtf8(Json(Cli({"check"}))), CheckJson("0,1,0,1,0,0,0,0,0,0,0"));
+}
+
+TEST_F(CliCheckTest, ADryRunWritesOnlyTheLog) {
+    const QByteArray rackBefore = ReadBytes(rackPath);
+    const QByteArray indexBefore = ReadBytes(indexPath);
+    EXPECT_EQ(QString::fromUtf8(Json(Cli({"check", "--dry-run"}))),
+              CheckJson("0,1,1,1,0,0,0,0,0,0,2"));
+    EXPECT_EQ(ReadBytes(rackPath), rackBefore);
+    EXPECT_EQ(ReadBytes(indexPath), indexBefore);
+    const QByteArray dryLog = ReadBytes(logPath);
+    EXPECT_TRUE(FromCp932(dryLog).endsWith("パスを絶対パスから相対パスに変更：2件\r\n"));
+    // The real run logs the same lines (the header's time aside).
+    Json(Cli({"check"}));
+    const auto body = [](const QByteArray& log) { return log.mid(log.indexOf("\r\n\r\n")); };
+    EXPECT_EQ(body(ReadBytes(logPath)), body(dryLog));
+    EXPECT_NE(ReadBytes(rackPath), rackBefore);
+}
+
+TEST_F(CliCheckTest, AStoppedCheckPrintsItsMessageAndExitsWith1) {
+    const auto error = [this](const QStringList& arguments) {
+        const CliRun run = Cli(arguments);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+        return QJsonDocument::fromJson(run.out).object();
+    };
+    ASSERT_TRUE(WriteBytes(indexPath, QByteArray("\x01\xff\xff\xff\xff", 5)));
+    EXPECT_EQ(error({"check"}), (QJsonObject{{"error", kReadErrorMessage}}));
+    // The log is kept, without a summary.
+    const QString log = FromCp932(ReadBytes(logPath));
+    EXPECT_TRUE(log.contains("[パスを絶対パスから相対パスに変更した]"));
+    EXPECT_FALSE(log.contains("*****"));
+    ASSERT_TRUE(QDir(DataFolderPath()).removeRecursively());
+    EXPECT_EQ(error({"check", "--dry-run"}), (QJsonObject{{"error", kLogNotCreatedMessage}}));
+}
+
+TEST_F(CliCheckTest, BadOptionsFailWithOneLine) {
+    ExpectFailure({"check", "--dryrun"});
+    ExpectFailure({"check", "extra"});
+    EXPECT_TRUE(Cli({"--help"}).out.contains("check [--dry-run]"));
 }

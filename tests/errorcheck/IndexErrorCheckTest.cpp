@@ -14,6 +14,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <cerrno>
 #include <future>
@@ -382,34 +383,131 @@ TEST_F(IndexErrorCheckTest, RunsOnAWorkerThreadAndStopsWhenCancelledFromAnother)
     EXPECT_EQ(result.counters[kMissingCassettes], 0);
 }
 
+// An index file held for editing, by another open in this process or by another process (the
+// main window in the index-creation phase holds it so), is skipped without a line.
 TEST_F(IndexErrorCheckTest, AnIndexFileHeldByAnotherWriterIsSkippedWithoutALine) {
-    makeCollection();
-    const QString indexPath = native(IndexFilePath(inCommon("t1.cassette"), "01.wav"));
-    const QByteArray before = ReadBytes(indexPath);
-    LockedFile held;
-    ASSERT_TRUE(held.open(indexPath, OpenMode::EditKeep));
-    const ErrorCheckResult result = RunIndexErrorCheck(request);
-    EXPECT_EQ(result.end, ErrorCheckEnd::Completed);
-    EXPECT_EQ(result.counters, (ErrorCheckCounters{1, 3, 2, 2, 0, 0, 0, 0, 0, 0, 2}));
-    EXPECT_EQ(ReadBytes(indexPath), before);
+    for (const bool otherProcess : {false, true}) {
+        SCOPED_TRACE(otherProcess ? "another process" : "this process");
+        makeCollection();
+        const QString indexPath = native(IndexFilePath(inCommon("t1.cassette"), "01.wav"));
+        const QByteArray before = ReadBytes(indexPath);
+        LockedFile held;
+        QProcess holder;
+        if (otherProcess) {
+            // flock(1) takes the same exclusive lock an editing open takes, and keeps it while
+            // the shell waits for its input to close.
+            holder.start("flock", {"--nonblock", indexPath, "sh", "-c", "echo held; exec cat"});
+            ASSERT_TRUE(holder.waitForReadyRead(20'000));
+            ASSERT_EQ(holder.readLine().trimmed(), "held");
+        } else {
+            ASSERT_TRUE(held.open(indexPath, OpenMode::EditKeep));
+        }
+        const ErrorCheckResult result = RunIndexErrorCheck(request);
+        EXPECT_EQ(result.end, ErrorCheckEnd::Completed);
+        EXPECT_EQ(result.counters, (ErrorCheckCounters{1, 3, 2, 2, 0, 0, 0, 0, 0, 0, 2}));
+        EXPECT_EQ(ReadBytes(indexPath), before);
+        // No line tells of the held file or of its links.
+        EXPECT_FALSE(ReadBytes(result.logPath).contains(ToCp932("0:01:01.5")));
+        holder.closeWriteChannel();
+        holder.waitForFinished(20'000);
+    }
 }
 
-TEST_F(IndexErrorCheckTest, AReadErrorStopsTheCheckWithoutASummary) {
+// A dry run logs and counts what a real run repairs, and writes nothing but the log: no rack,
+// minirack or index file changes, and a minirack without a data file is not given one.
+TEST_F(IndexErrorCheckTest, ADryRunWritesOnlyTheLog) {
     makeCollection();
-    // An index file whose first item has a negative length field.
-    ASSERT_TRUE(WriteBytes(native(IndexFilePath(inCommon("t1.cassette"), "01.wav")),
-                           QByteArray("\x01\x08\x00\x00\x00", 5) + QByteArray(8, '\0') +
-                               QByteArray("\xff\xff\xff\xff", 4)));
+    ASSERT_TRUE(QDir().mkpath(MinirackFolderPath(data, "空")));
+    WriteFile(MinirackListPath(data), [](QIODevice& file) {
+        return WriteMinirackList(file, {"ジャズ", "空"});
+    });
+    const QStringList files = {
+        RackFilePath(data),
+        MinirackDataPath(data, "ジャズ"),
+        native(IndexFilePath(inCommon("t1.cassette"), "01.wav")),
+        native(IndexFilePath(inCommon("t2.cassette"), "a.wav")),
+    };
+    QList<QByteArray> before;
+    for (const QString& file : files)
+        before.append(ReadBytes(file));
+    const QStringList folderBefore = QDir(data).entryList(QDir::AllEntries | QDir::Hidden);
+
+    request.dryRun = true;
+    const ErrorCheckResult dry = RunIndexErrorCheck(request);
+    const QByteArray dryLog = ReadBytes(dry.logPath);
+    EXPECT_EQ(dry.end, ErrorCheckEnd::Completed);
+    for (qsizetype k = 0; k < files.size(); ++k)
+        EXPECT_EQ(ReadBytes(files[k]), before[k]) << files[k].toStdString();
+    EXPECT_FALSE(QFile::exists(MinirackDataPath(data, "空")));
+    QStringList folderAfter = QDir(data).entryList(QDir::AllEntries | QDir::Hidden);
+    EXPECT_TRUE(folderAfter.removeOne("checkindexes.txt"));
+    EXPECT_EQ(folderAfter, folderBefore);
+
+    // The real run finds and logs the same, and makes the repairs.
+    request.dryRun = false;
+    const ErrorCheckResult real = RunIndexErrorCheck(request);
+    EXPECT_EQ(real.counters, dry.counters);
+    EXPECT_EQ(ReadBytes(real.logPath), dryLog);
+    EXPECT_NE(ReadBytes(files[0]), before[0]);
+    EXPECT_TRUE(QFile::exists(MinirackDataPath(data, "空")));
+}
+
+// Links without a command part: to an existing cassette L9, to a missing one L8.
+TEST_F(IndexErrorCheckTest, ALinkWithoutCommandPartIsL9OrL8ByItsTarget) {
+    makeCollection();
+    IndexItem linking;
+    linking.time = 615 * kMediaTimePerTenth;
+    linking.links = {"t2.cassette", "gone.cassette"};
+    writeIndex("t1.cassette", "01.wav", {linking});
     const ErrorCheckResult result = RunIndexErrorCheck(request);
-    EXPECT_EQ(result.end, ErrorCheckEnd::Stopped);
-    EXPECT_EQ(result.message, kReadErrorMessage);
-    const QByteArray log = ReadBytes(result.logPath);
-    EXPECT_FALSE(log.contains(ToCp932("*****")));
-    EXPECT_FALSE(log.contains(ToCp932("異常は見つかりませんでした")));
-    // The place repairs logged before the stop are written.
-    RackData rack;
-    ASSERT_EQ(ReadRackFile(RackFilePath(data), rack), RackFileStatus::Done);
-    EXPECT_EQ(rack.drawers[0].places[0], (SlotData{0, "t1.cassette", "テープ1"}));
+    EXPECT_EQ(result.counters[kMissingLinkCassettes], 1);
+    EXPECT_EQ(result.counters[kBadLinkData], 1);
+    const QString lines =
+        linkLine("カセットへのリンクにインデックス情報がない", "t2.cassette", t1Audio) + "\r\n" +
+        linkLine("リンク先カセットファイル見つからず", "gone.cassette", t1Audio) + "\r\n";
+    EXPECT_TRUE(ReadBytes(result.logPath).contains(ToCp932(lines)));
+}
+
+// A file that cannot be read (here a negative length field) stops the check with the read-error
+// message: the cassette under check, an index file of it, a link's target cassette and a link's
+// target index file. The log keeps its lines without a summary, and the place repairs logged
+// before the stop are written.
+TEST_F(IndexErrorCheckTest, AReadErrorStopsTheCheckWithoutASummary) {
+    const QByteArray badCassette = QByteArray("\x01\xff\xff\xff\xff", 5);
+    const QByteArray badIndex = QByteArray("\x01\x08\x00\x00\x00", 5) + QByteArray(8, '\0') +
+                                QByteArray("\xff\xff\xff\xff", 4);
+    struct Case {
+        const char* name;
+        QString file; // stored
+        QByteArray bytes;
+        bool placeRepaired;
+    };
+    for (const Case& c : {
+             Case{"cassette under check", inCommon("t1.cassette"), badCassette, false},
+             Case{"its index file", IndexFilePath(inCommon("t1.cassette"), "01.wav"), badIndex,
+                  true},
+             Case{"link target cassette", inCommon("t2.cassette"), badCassette, true},
+             Case{"link target index", IndexFilePath(inCommon("t2.cassette"), "a.wav"), badIndex,
+                  true},
+         }) {
+        SCOPED_TRACE(c.name);
+        makeCollection();
+        ASSERT_TRUE(WriteBytes(native(c.file), c.bytes));
+        const ErrorCheckResult result = RunIndexErrorCheck(request);
+        EXPECT_EQ(result.end, ErrorCheckEnd::Stopped);
+        EXPECT_EQ(result.message, kReadErrorMessage);
+        const QByteArray log = ReadBytes(result.logPath);
+        // The header and the first place's L1 line, nothing after the stop.
+        EXPECT_TRUE(log.contains(ToCp932("1番目の引き出し1番目のカセット : t1.cassette\r\n")));
+        EXPECT_FALSE(log.contains(ToCp932("*****")));
+        EXPECT_FALSE(log.contains(ToCp932("異常は見つかりませんでした")));
+        EXPECT_FALSE(log.contains(ToCp932("2番目の引き出し")));
+        RackData rack;
+        ASSERT_EQ(ReadRackFile(RackFilePath(data), rack), RackFileStatus::Done);
+        EXPECT_EQ(rack.drawers[0].places[0].path, "t1.cassette");
+        // The title is refreshed only when the cassette could be read.
+        EXPECT_EQ(rack.drawers[0].places[0].title == "テープ1", c.placeRepaired);
+    }
 }
 
 TEST_F(IndexErrorCheckTest, ALogThatCannotBeCreatedEndsTheCheck) {
