@@ -1,5 +1,7 @@
 #include "CMainFrame.h"
 
+#include "app/CDubbing.h"
+#include "app/CEqualization.h"
 #include "app/CReelhouseApp.h"
 #include "app/CShowFrame.h"
 #include "app/ProgramIcon.h"
@@ -70,8 +72,6 @@ const QString kCassetteFilter = QStringLiteral("カセットファイル (*.cass
 // The windows these entries open are not built yet; until then they are shown but not offered.
 constexpr bool kCassetteEditorAvailable = false;
 constexpr bool kRacksAvailable = false;
-constexpr bool kDubbingAvailable = false;
-constexpr bool kSoundCorrectionAvailable = false;
 constexpr bool kSearchAvailable = false;
 constexpr bool kErrorCheckAvailable = false;
 
@@ -139,6 +139,7 @@ void CMainFrame::createFileMenu() {
     m.minirackChoose = file.addMenu(QStringLiteral("ミニラックからカセットを選ぶ"));
     file.addSeparator();
     m.dubbing = action(file, QStringLiteral("ダビング(&D)"));
+    connect(m.dubbing, &QAction::triggered, this, [this] { RunDubbing(app_, this); });
     file.addSeparator();
     QMenu* info = file.addMenu(QStringLiteral("現在のオーディオファイル情報"));
     m.summary = action(*info, QStringLiteral("概要"), &CMainFrame::ShowAudioFileSummary);
@@ -173,6 +174,8 @@ void CMainFrame::createDefaultsMenu() {
         });
     }
     m.soundCorrection = action(defaults, QStringLiteral("音質補正..."));
+    connect(m.soundCorrection, &QAction::triggered, this,
+            [this] { OpenSoundCorrection(app_, this); });
     defaults.addSeparator();
 
     QMenu* linkPhase =
@@ -266,8 +269,7 @@ void CMainFrame::UpdateMenus() {
         entry->setEnabled(kRacksAvailable);
     for (QMenu* submenu : {m.minirackRegister, m.minirackUnregister, m.minirackChoose})
         submenu->setEnabled(kRacksAvailable);
-    m.dubbing->setEnabled(kDubbingAvailable && state.graphReadable());
-    m.soundCorrection->setEnabled(kSoundCorrectionAvailable);
+    m.dubbing->setEnabled(state.graphReadable());
     m.search->setEnabled(kSearchAvailable);
     m.errorCheck->setEnabled(kErrorCheckAvailable);
 
@@ -510,7 +512,11 @@ void CMainFrame::raiseVideoWindow() {
     video.activateWindow();
 }
 
-void CMainFrame::dubbingPlaybackFinished() {}
+// Posted, as the notice reaches the dialog after the transport's tick has ended.
+void CMainFrame::dubbingPlaybackFinished() {
+    if (CDubbing* dialog = app_.dubbingDialog())
+        QMetaObject::invokeMethod(dialog, "FinishDubbing", Qt::QueuedConnection);
+}
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
     app_.CloseDown();

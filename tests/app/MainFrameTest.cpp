@@ -133,9 +133,9 @@ void MainFrameTest::laterEntriesAreShownButNotOffered() {
     RunningApp run;
     const MainFrameMenus& m = run.frame().menus();
     emit m.file->aboutToShow();
-    for (QAction* entry : {m.newCassette, m.editCassette, m.rackRegister, m.rackUnregister,
-                           m.rackChoose, m.newMinirack, m.dubbing, m.soundCorrection, m.search,
-                           m.errorCheck, m.phase[3], m.linkPhaseVisual}) {
+    for (QAction* entry :
+         {m.newCassette, m.editCassette, m.rackRegister, m.rackUnregister, m.rackChoose,
+          m.newMinirack, m.dubbing, m.search, m.errorCheck, m.phase[3], m.linkPhaseVisual}) {
         QVERIFY2(entry->isVisible(), qPrintable(entry->text()));
         QVERIFY2(!entry->isEnabled(), qPrintable(entry->text()));
     }
@@ -143,8 +143,8 @@ void MainFrameTest::laterEntriesAreShownButNotOffered() {
         QVERIFY(!submenu->isEnabled());
     for (QAction* entry :
          {m.openCassette, m.summary, m.filters, m.exit, m.commonPath, m.commonPathExtensions,
-          m.restartSwitch, m.deckFolder, m.cassetteFolder, m.rackFolder, m.defaultCassette,
-          m.phase[0], m.phase[1], m.phase[2], m.linkPhasePlaybackTest})
+          m.soundCorrection, m.restartSwitch, m.deckFolder, m.cassetteFolder, m.rackFolder,
+          m.defaultCassette, m.phase[0], m.phase[1], m.phase[2], m.linkPhasePlaybackTest})
         QVERIFY2(entry->isEnabled(), qPrintable(entry->text()));
 }
 
