@@ -1,5 +1,7 @@
 #include "CMainFrame.h"
 
+#include "app/CDubbing.h"
+#include "app/CEqualization.h"
 #include "app/CReelhouseApp.h"
 #include "app/CShowFrame.h"
 #include "app/CassetteEditorCommands.h"
@@ -73,10 +75,6 @@ const QString kDefaultCassetteTitle =
 const QString kDefaultCassetteFilter = QStringLiteral("カセットヴィジュアルデータ (*.png)");
 const QString kOpenCassetteTitle = QStringLiteral("カセットファイルを読み込みます");
 
-// The windows these entries open are not built yet; until then they are shown but not offered.
-constexpr bool kDubbingAvailable = false;
-constexpr bool kSoundCorrectionAvailable = false;
-constexpr bool kSearchAvailable = true;
 
 } // namespace
 
@@ -148,6 +146,7 @@ void CMainFrame::createFileMenu() {
     m.minirackChoose = file.addMenu(QStringLiteral("ミニラックからカセットを選ぶ"));
     file.addSeparator();
     m.dubbing = action(file, QStringLiteral("ダビング(&D)"));
+    connect(m.dubbing, &QAction::triggered, this, [this] { RunDubbing(app_, this); });
     file.addSeparator();
     QMenu* info = file.addMenu(QStringLiteral("現在のオーディオファイル情報"));
     m.summary = action(*info, QStringLiteral("概要"), &CMainFrame::ShowAudioFileSummary);
@@ -193,6 +192,8 @@ void CMainFrame::createDefaultsMenu() {
         });
     }
     m.soundCorrection = action(defaults, QStringLiteral("音質補正..."));
+    connect(m.soundCorrection, &QAction::triggered, this,
+            [this] { OpenSoundCorrection(app_, this); });
     defaults.addSeparator();
 
     QMenu* linkPhase =
@@ -287,9 +288,7 @@ void CMainFrame::UpdateMenus() {
     const bool editor = phase != WorkPhase::PlaybackTest;
     m.newCassette->setEnabled(editor);
     m.editCassette->setEnabled(editor);
-    m.dubbing->setEnabled(kDubbingAvailable && state.graphReadable());
-    m.soundCorrection->setEnabled(kSoundCorrectionAvailable);
-    m.search->setEnabled(kSearchAvailable);
+    m.dubbing->setEnabled(state.graphReadable());
     m.errorCheck->setEnabled(!errorCheck_->running());
     const bool markersShown =
         state.cassetteLoaded() && !state.currentAudioPath().isEmpty() &&
@@ -564,7 +563,11 @@ void CMainFrame::raiseVideoWindow() {
     video.activateWindow();
 }
 
-void CMainFrame::dubbingPlaybackFinished() {}
+// Posted, as the notice reaches the dialog after the transport's tick has ended.
+void CMainFrame::dubbingPlaybackFinished() {
+    if (CDubbing* dialog = app_.dubbingDialog())
+        QMetaObject::invokeMethod(dialog, "FinishDubbing", Qt::QueuedConnection);
+}
 
 void CMainFrame::createFindCommand() {
     FindCommandContext context;

@@ -1,5 +1,6 @@
 #include "CReelhouseApp.h"
 
+#include "app/CDubbing.h"
 #include "app/CMainFrame.h"
 #include "app/CShowFrame.h"
 #include "app/CommandLine.h"
@@ -152,6 +153,9 @@ void CReelhouseApp::CloseDown() {
     if (closedDown_)
         return;
     closedDown_ = true;
+    // A recording ends first, with a complete file, before playback stops under it.
+    if (dubbing_)
+        dubbing_->StopForCloseDown();
     mainFrame_->DestroyDeck();
     transport().Stop();
     SaveSettingsAndWork();

@@ -13,6 +13,7 @@ class QSessionManager;
 
 namespace reelhouse {
 
+class CDubbing;
 class CMainFrame;
 class CShowFrame;
 
@@ -42,6 +43,9 @@ public:
     CShowFrame& showFrame() { return *showFrame_; }
     CMainFrame& mainFrame() { return *mainFrame_; }
     bool closedDown() const { return closedDown_; }
+    // The dubbing dialog while it records (none otherwise): the end of playback goes to it.
+    CDubbing* dubbingDialog() const { return dubbing_; }
+    void SetDubbingDialog(CDubbing* dialog) { dubbing_ = dialog; }
 
     // Start has returned and the main event loop runs from here on.
     void MarkStarted() { started_ = true; }
@@ -101,6 +105,7 @@ private:
     std::unique_ptr<CassetteSession> session_;
     bool closedDown_ = false;
     bool started_ = false;
+    CDubbing* dubbing_ = nullptr;
 };
 
 } // namespace reelhouse

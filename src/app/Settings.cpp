@@ -99,6 +99,7 @@ template <class Record, class Visit> void visitDubbing(Record& s, Visit& visit) 
     const QString dubbing = QStringLiteral("dubbing");
     visit(dubbing, QStringLiteral("levelmax"), s.levelMax);
     visit(dubbing, QStringLiteral("interval"), s.interval);
+    visit(dubbing, QStringLiteral("direct"), s.direct);
 }
 
 template <class Record, class Visit> void visitFindResult(Record& s, Visit& visit) {

@@ -24,6 +24,7 @@ struct DeckWindowSettings {
 struct DubbingSettings {
     int levelMax = 1;
     int interval = 0;
+    int direct = 0; // record the played samples themselves, not the sound server's output
 };
 
 // Section find: the search result window's columns and rectangle (-1 = never placed).

@@ -1,6 +1,8 @@
 # The windows of the main program: application object, main frame, video window, and the
 # program itself. Included from src/app/CMakeLists.txt.
 add_library(reelhouse_app STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/CDubbing.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CEqualization.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CMainFrame.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CassetteEditorCommands.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CMainFrameDeck.cpp

@@ -14,6 +14,8 @@
 #include <QtGui/qwindowdefs.h>
 #include <memory>
 
+struct _GstBuffer;
+struct _GstCaps;
 struct _GstElement;
 
 namespace reelhouse {
@@ -35,6 +37,15 @@ struct EqualizerSettings {
     int center = 1296578;
     int bandwidth = 36;
     int gain = 0;
+};
+
+// Receives every buffer the audio output renders, when it renders it, with its caps: what is
+// heard, after the equaliser, Panswap, tape speed, volume and balance, and never a buffer that a
+// seek or a stop dropped before it was played. Called on the graph's streaming thread.
+class PlayedSamplesTap {
+public:
+    virtual ~PlayedSamplesTap() = default;
+    virtual void playedSamples(_GstBuffer* buffer, _GstCaps* caps) = 0;
 };
 
 struct GraphBuildContext {

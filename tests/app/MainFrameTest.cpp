@@ -65,7 +65,7 @@ class MainFrameTest : public QObject {
 
 private slots:
     void menusCarryTheirCaptions();
-    void laterEntriesAreShownButNotOffered();
+    void entriesWithoutACassette();
     void menuMarksFollowSettings();
     void indexCreationToPitchAdjustKeepsPlace();
     void playbackTestToIndexCreationReloadsAtSamePlace();
@@ -128,12 +128,12 @@ void MainFrameTest::menusCarryTheirCaptions() {
     QCOMPARE(Texts(*m.index), (QStringList{"検索(&F)", "エラーチェック(&E)"}));
 }
 
-void MainFrameTest::laterEntriesAreShownButNotOffered() {
+void MainFrameTest::entriesWithoutACassette() {
     UiEnvironment env;
     RunningApp run;
     const MainFrameMenus& m = run.frame().menus();
     emit m.file->aboutToShow();
-    for (QAction* entry : {m.dubbing, m.soundCorrection}) {
+    for (QAction* entry : {m.dubbing}) {
         QVERIFY2(entry->isVisible(), qPrintable(entry->text()));
         QVERIFY2(!entry->isEnabled(), qPrintable(entry->text()));
     }
@@ -144,7 +144,7 @@ void MainFrameTest::laterEntriesAreShownButNotOffered() {
           m.rackChoose, m.newMinirack, m.summary, m.filters, m.exit, m.commonPath,
           m.commonPathExtensions, m.restartSwitch, m.deckFolder, m.cassetteFolder, m.rackFolder,
           m.defaultCassette, m.phase[0], m.phase[1], m.phase[2], m.phase[3],
-          m.linkPhasePlaybackTest, m.linkPhaseVisual, m.search, m.errorCheck})
+          m.linkPhasePlaybackTest, m.linkPhaseVisual, m.search, m.errorCheck, m.soundCorrection})
         QVERIFY2(entry->isEnabled(), qPrintable(entry->text()));
 }
 

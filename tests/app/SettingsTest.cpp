@@ -50,6 +50,7 @@ TEST_F(SettingsTest, FirstStartWithoutSettingsFileGivesTheDefaults) {
     EXPECT_EQ(s.deckWindow.last, "");
     EXPECT_EQ(s.dubbing.levelMax, 1);
     EXPECT_EQ(s.dubbing.interval, 0);
+    EXPECT_EQ(s.dubbing.direct, 0);
     EXPECT_EQ(s.find, SearchConditions{});
     EXPECT_EQ(s.findResult.columns, (std::array<int, 8>{150, 45, 150, 150, 80, 80, 150, 150}));
     EXPECT_EQ(s.findResult.left, -1);
@@ -206,10 +207,12 @@ TEST_F(SettingsTest, CommonPathsComeFromInitialize) {
 }
 
 TEST_F(SettingsTest, OtherWindowsGroupsReadAndWrite) {
-    DubbingSettings dubbing{0, 1};
+    DubbingSettings dubbing{0, 1, 1};
     ASSERT_TRUE(WriteDubbingSettings(ini, dubbing));
     EXPECT_EQ(ReadDubbingSettings(ini).levelMax, 0);
     EXPECT_EQ(ReadDubbingSettings(ini).interval, 1);
+    EXPECT_EQ(ReadDubbingSettings(ini).direct, 1);
+    EXPECT_EQ(ini.readInt("dubbing", "direct", -1), 1);
 
     FindResultLayout layout;
     layout.columns = {1, 2, 3, 4, 5, 6, 7, 8};
