@@ -75,7 +75,6 @@ const QString kDefaultCassetteTitle =
 const QString kDefaultCassetteFilter = QStringLiteral("カセットヴィジュアルデータ (*.png)");
 const QString kOpenCassetteTitle = QStringLiteral("カセットファイルを読み込みます");
 
-
 } // namespace
 
 CMainFrame::CMainFrame(CReelhouseApp& app) : app_(app), errorCheck_(new ErrorCheckCommand(this)) {

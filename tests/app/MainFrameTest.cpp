@@ -139,12 +139,19 @@ void MainFrameTest::entriesWithoutACassette() {
     }
     for (QMenu* submenu : {m.minirackRegister, m.minirackUnregister, m.minirackChoose})
         QVERIFY(submenu->isEnabled());
-    for (QAction* entry :
-         {m.newCassette, m.editCassette, m.openCassette, m.rackRegister, m.rackUnregister,
-          m.rackChoose, m.newMinirack, m.summary, m.filters, m.exit, m.commonPath,
-          m.commonPathExtensions, m.restartSwitch, m.deckFolder, m.cassetteFolder, m.rackFolder,
-          m.defaultCassette, m.phase[0], m.phase[1], m.phase[2], m.phase[3],
-          m.linkPhasePlaybackTest, m.linkPhaseVisual, m.search, m.errorCheck, m.soundCorrection})
+    for (QAction* entry : {m.newCassette,     m.editCassette,
+                           m.openCassette,    m.rackRegister,
+                           m.rackUnregister,  m.rackChoose,
+                           m.newMinirack,     m.summary,
+                           m.filters,         m.exit,
+                           m.commonPath,      m.commonPathExtensions,
+                           m.restartSwitch,   m.deckFolder,
+                           m.cassetteFolder,  m.rackFolder,
+                           m.defaultCassette, m.phase[0],
+                           m.phase[1],        m.phase[2],
+                           m.phase[3],        m.linkPhasePlaybackTest,
+                           m.linkPhaseVisual, m.search,
+                           m.errorCheck,      m.soundCorrection})
         QVERIFY2(entry->isEnabled(), qPrintable(entry->text()));
 }
 
