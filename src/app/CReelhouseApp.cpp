@@ -5,6 +5,7 @@
 #include "app/CShowFrame.h"
 #include "app/CommandLine.h"
 #include "app/DataFolder.h"
+#include "app/ProgramFolders.h"
 #include "app/SessionSettings.h"
 #include "cassette/CommonPath.h"
 #include "platform/Paths.h"
@@ -23,20 +24,13 @@ namespace {
 // How often a close request waiting for the main loop looks again.
 constexpr std::chrono::milliseconds kCloseRetry{50};
 
-// A visual data folder that cannot be found falls back to the set shipped with the program:
-// beside the executable in a build, in the installed data folder (share/reelhouse) once
-// installed. The stored form; the folder as found when neither exists.
+// A visual data folder that cannot be found falls back to the set shipped with the program
+// (app/ProgramFolders.h). The stored form; the folder as found when neither exists.
 QString WithShippedFallback(const QString& found, const QString& shippedName) {
     if (QFileInfo(NativePath(found)).isDir())
         return found;
-    const QString programFolder = QCoreApplication::applicationDirPath();
-    for (const QString& folder :
-         {programFolder + QLatin1Char('/') + shippedName,
-          programFolder + QStringLiteral("/../share/reelhouse/") + shippedName}) {
-        if (QFileInfo(folder).isDir())
-            return StoredPath(QFileInfo(folder).absoluteFilePath());
-    }
-    return found;
+    const QString shipped = ProgramDataFolder() + QLatin1Char('/') + shippedName;
+    return QFileInfo(shipped).isDir() ? StoredPath(shipped) : found;
 }
 
 } // namespace

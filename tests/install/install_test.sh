@@ -53,7 +53,9 @@ grep -q "application/x-reelhouse-cassette:\*\.cassette" "$prefix/share/mime/glob
 # The installed program, started as a desktop starts it: nothing set but HOME and the display
 # (offscreen here); the sanitizers' own options pass through in a sanitizer build.
 home=$work/home
-mkdir -p "$home"
+mkdir -p "$home/.config/リールハウス"
+# In the visual phase, so that the deck window needs the shipped deck and cassette sets.
+printf '[initialize]\r\nworkphase=3\r\n' > "$home/.config/リールハウス/リールハウス.ini"
 "$prefix/bin/reelhouse-demo" "$work/demo" > /dev/null || fail "reelhouse-demo"
 bare=(env -i HOME="$home" QT_QPA_PLATFORM=offscreen)
 for variable in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS; do
@@ -76,5 +78,8 @@ status=0
 wait "$program_pid" || status=$?
 program_pid=
 [ "$status" = 0 ] || { cat "$work/program.log" >&2; fail "the program ended with $status"; }
-[ -f "$home/.config/リールハウス/リールハウス.ini" ] || fail "no settings written under HOME"
+settings=$home/.config/リールハウス/リールハウス.ini
+grep -q "^command=" "$settings" || fail "no reopen reference written under HOME"
+# A deck set not found would have sent the program back to the playback-test phase.
+grep -q "^workphase=3" "$settings" || { cat "$settings" >&2; fail "the visual phase did not hold"; }
 echo "installed program, desktop entry, metainfo and MIME type: OK"
