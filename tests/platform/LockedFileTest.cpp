@@ -108,6 +108,56 @@ TEST_F(LockedFileTest, ModesCreateKeepOrRead) {
     EXPECT_EQ(ReadBytes(path), "read me");
 }
 
+// An editing open of an existing file never creates one, and excludes others as EditKeep does.
+TEST_F(LockedFileTest, EditExistingNeverCreates) {
+    LockedFile file;
+    EXPECT_FALSE(file.open(path, OpenMode::EditExisting));
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_TRUE(folderEntries().isEmpty());
+    ASSERT_TRUE(WriteBytes(path, "old"));
+    ASSERT_TRUE(file.open(path, OpenMode::EditExisting));
+    LockedFile other;
+    EXPECT_FALSE(other.open(path, OpenMode::EditExisting));
+    EXPECT_FALSE(other.open(path, OpenMode::EditKeep));
+    EXPECT_FALSE(probeOpens("keep"));
+    ASSERT_TRUE(file.save(Content("new")));
+    EXPECT_EQ(ReadBytes(path), "new");
+}
+
+// readAll gives the whole content from the start in any mode, whatever was read before, after
+// a save, and when the file grew since the open.
+TEST_F(LockedFileTest, ReadAllReadsTheWholeFile) {
+    const QByteArray big(100'000, 'b');
+    ASSERT_TRUE(WriteBytes(path, "content"));
+    QByteArray bytes;
+    for (OpenMode mode : {OpenMode::ReadShared, OpenMode::EditKeep, OpenMode::EditExisting}) {
+        LockedFile file;
+        ASSERT_TRUE(file.open(path, mode));
+        ASSERT_TRUE(file.readAll(bytes));
+        EXPECT_EQ(bytes, "content");
+        EXPECT_EQ(file.device().read(3), "con");
+        ASSERT_TRUE(file.readAll(bytes));
+        EXPECT_EQ(bytes, "content");
+    }
+    LockedFile editor;
+    ASSERT_TRUE(editor.open(path, OpenMode::EditKeep));
+    ASSERT_TRUE(editor.save(Content(big)));
+    ASSERT_TRUE(editor.readAll(bytes));
+    EXPECT_EQ(bytes, big);
+    ASSERT_TRUE(editor.save(Content("")));
+    ASSERT_TRUE(editor.readAll(bytes));
+    EXPECT_TRUE(bytes.isEmpty());
+    editor.close();
+
+    LockedFile reader;
+    ASSERT_TRUE(reader.open(path, OpenMode::ReadShared));
+    ASSERT_TRUE(WriteBytes(path, big)); // written in place by another program
+    ASSERT_TRUE(reader.readAll(bytes));
+    EXPECT_EQ(bytes, big);
+    reader.close();
+    EXPECT_FALSE(reader.readAll(bytes));
+}
+
 // Each save replaces the whole file, the handle reads the new content from its start, and
 // the lock stays with the handle across any number of saves.
 TEST_F(LockedFileTest, SavesReplaceTheFileAndKeepTheLock) {
