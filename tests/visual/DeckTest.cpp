@@ -410,7 +410,25 @@ void DeckTest::indexListFollowsPositionAndJumps() {
     QCOMPARE(list->listItem(), 2);
     QVERIFY(WaitFor(
         run, [&] { return run.state().graph.QueryTransportState() == TransportState::Playing; }));
-    // The timer leaves the reels alone while the list is shown; a right click hides it.
+    // The timer leaves the meters and the reels alone while the list is shown.
+    const ReelAnimation before = deck.animation();
+    const std::array<int, 2> shownVu = deck.shownVu();
+    ThePeakLevels().left = 30000;
+    for (int tick = 0; tick < 3; ++tick)
+        deck.Tick();
+    QCOMPARE(deck.animation().angle, before.angle);
+    QCOMPARE(deck.animation().frame, before.frame);
+    QCOMPARE(deck.shownVu(), shownVu);
+    // Clicking the selected row again jumps to its time again and plays.
+    transport.Stop();
+    run.state().graph.Seek(8 * kSecond);
+    QTreeWidget& rows = list->list();
+    QTest::mouseClick(rows.viewport(), Qt::LeftButton, {},
+                      rows.visualItemRect(rows.topLevelItem(2)).center());
+    QCOMPARE(run.state().graph.CurrentPosition(), 1 * kSecond);
+    QVERIFY(WaitFor(
+        run, [&] { return run.state().graph.QueryTransportState() == TransportState::Playing; }));
+    // A right click on the list hides it.
     QTest::mouseClick(list->list().viewport(), Qt::RightButton, {}, QPoint(10, 10));
     QVERIFY(!list->shown());
     QCOMPARE(deck.windowTitle(), deck.deck().map.windowCaption[0]);
