@@ -68,7 +68,9 @@ void DeckIndexList::Fill() {
     listItem_ = -1;
 }
 
-void DeckIndexList::SetLinksAvailable(bool available) {
+void DeckIndexList::SetLinksAvailable(bool available, bool redrawAlways) {
+    if (available == linksAvailable_ && !redrawAlways)
+        return;
     linksAvailable_ = available;
     // The deck redraws its links switch after the operation under way.
     QMetaObject::invokeMethod(
@@ -111,7 +113,7 @@ void DeckIndexList::FollowPosition() {
     if (listItem_ == -2)
         return;
     const LoadedState& state = host_.session().state();
-    linksAvailable_ = false;
+    bool links = false;
     if (state.graph.QueryTransportState() != TransportState::None) {
         listItem_ = rows_.isEmpty() ? -1 : 0;
         list_->clearSelection();
@@ -120,10 +122,10 @@ void DeckIndexList::FollowPosition() {
         if (row >= 0) {
             SelectByDeck(row);
             listItem_ = row;
-            linksAvailable_ = !rows_[row].item.links.isEmpty();
+            links = !rows_[row].item.links.isEmpty();
         }
     }
-    SetLinksAvailable(linksAvailable_);
+    SetLinksAvailable(links, true);
 }
 
 void DeckIndexList::OnSelectionChanged() {

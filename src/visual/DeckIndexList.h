@@ -42,7 +42,8 @@ private:
     void OnSelectionChanged();
     void Jump(int row);
     void SelectByDeck(int row);
-    void SetLinksAvailable(bool available);
+    // Redraws the deck's links switch (posted) when the value changes, or always.
+    void SetLinksAvailable(bool available, bool redrawAlways = false);
     int SelectedRow() const;
 
     CFace& deck_;

@@ -1087,6 +1087,9 @@ void PhaseViewTest::documentButtonsOpenTheirFiles() {
     cassette.sides[0].image = ">PONY N60 GREEN";
     cassette.sides[0].document = "Z:\\docs\\notes.pdf";
     QVERIFY(WriteCassette(demo.folder + "/d.cassette", cassette));
+    // The cassette visual data folder of the settings (the current folder's "cassettes"); were
+    // it missing, the sets shipped beside the program would be used.
+    QVERIFY(QDir().mkpath(env.work() + "/cassettes"));
     RunningApp run(demo.folder + "/d.cassette");
     PhaseViewControls& c = run.controls();
     QVERIFY(c.cassetteImage->isEnabled());

@@ -127,6 +127,7 @@ private slots:
     void indexListFollowsPositionAndJumps();
     void linksMenuFollowsTheChosenLink();
     void sideDurationsComeFromCommandFilesElseTheFile();
+    void listWidthsAreKeptForTheSameDeckFolderOnly();
     void missingDeckPictureReturnsToPlaybackTest();
     void vuMeterShowsThePictureForAPeak();
     void slidersHoverShowsAndLeavingHides();
@@ -410,7 +411,25 @@ void DeckTest::indexListFollowsPositionAndJumps() {
     QCOMPARE(list->listItem(), 2);
     QVERIFY(WaitFor(
         run, [&] { return run.state().graph.QueryTransportState() == TransportState::Playing; }));
-    // The timer leaves the reels alone while the list is shown; a right click hides it.
+    // The timer leaves the meters and the reels alone while the list is shown.
+    const ReelAnimation before = deck.animation();
+    const std::array<int, 2> shownVu = deck.shownVu();
+    ThePeakLevels().left = 30000;
+    for (int tick = 0; tick < 3; ++tick)
+        deck.Tick();
+    QCOMPARE(deck.animation().angle, before.angle);
+    QCOMPARE(deck.animation().frame, before.frame);
+    QCOMPARE(deck.shownVu(), shownVu);
+    // Clicking the selected row again jumps to its time again and plays.
+    transport.Stop();
+    run.state().graph.Seek(8 * kSecond);
+    QTreeWidget& rows = list->list();
+    QTest::mouseClick(rows.viewport(), Qt::LeftButton, {},
+                      rows.visualItemRect(rows.topLevelItem(2)).center());
+    QCOMPARE(run.state().graph.CurrentPosition(), 1 * kSecond);
+    QVERIFY(WaitFor(
+        run, [&] { return run.state().graph.QueryTransportState() == TransportState::Playing; }));
+    // A right click on the list hides it.
     QTest::mouseClick(list->list().viewport(), Qt::RightButton, {}, QPoint(10, 10));
     QVERIFY(!list->shown());
     QCOMPARE(deck.windowTitle(), deck.deck().map.windowCaption[0]);
@@ -462,6 +481,32 @@ void DeckTest::sideDurationsComeFromCommandFilesElseTheFile() {
     QCOMPARE(durations[0].files, (QList<MediaTime>{8 * kSecond, 12 * kSecond}));
     QCOMPARE(durations[0].total, 20 * kSecond);
     QCOMPARE(durations[1].files, QList<MediaTime>{12 * kSecond});
+}
+
+void DeckTest::listWidthsAreKeptForTheSameDeckFolderOnly() {
+    UiEnvironment env(WorkPhase::Visual);
+    const QString folder = CustomDeck(env, {});
+    const std::array<int, 5> layout{150, 220, 90, 90, 380};
+    {
+        RunningApp run(env.demo().path);
+        CRNOPListCtrl& list = Deck(run).indexList()->list();
+        for (int column = 0; column < 5; ++column)
+            QCOMPARE(list.columnWidth(column), layout[size_t(column)]);
+        list.setColumnWidth(1, 123);
+        QVERIFY(run.close());
+    }
+    IniFile ini(env.settingsFile());
+    QCOMPARE(ini.readInt("visual", "column1", -1), 123);
+    QCOMPARE(ini.readString("visual", "last", QString()), StoredPath(folder));
+    {
+        RunningApp run(env.demo().path);
+        QCOMPARE(Deck(run).indexList()->list().columnWidth(1), 123);
+        QVERIFY(run.close());
+    }
+    // The same folder written in other letter cases is another folder here.
+    ini.writeString("visual", "last", StoredPath(folder).toUpper());
+    RunningApp run(env.demo().path);
+    QCOMPARE(Deck(run).indexList()->list().columnWidth(1), layout[1]);
 }
 
 void DeckTest::missingDeckPictureReturnsToPlaybackTest() {
