@@ -151,11 +151,6 @@ public:
     void setReverseMode(ReverseMode mode) override;
     void markSideButton(int side) override;
 
-signals:
-    // Hooks for the windows the deck opens: a minirack in choose mode, and a link to follow.
-    void minirackChoiceRequested(const QString& name);
-    void linkFollowRequested(const QString& link);
-
 protected:
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;

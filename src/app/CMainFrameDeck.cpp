@@ -4,7 +4,9 @@
 #include "app/CReelhouseApp.h"
 #include "app/DataFolder.h"
 #include "platform/Paths.h"
+#include "racks/MinirackMenus.h"
 #include "racks/RackStorage.h"
+#include "session/LinkEditing.h"
 #include "visual/CFace.h"
 
 #include <QTimer>
@@ -132,11 +134,15 @@ QStringList CMainFrame::minirackNames() {
 }
 
 void CMainFrame::chooseFromMinirack(const QString& name) {
-    emit minirackChoiceRequested(name);
+    miniracks_->ReadMinirackList();
+    const int n = int(miniracks_->names().indexOf(name));
+    if (n >= 0)
+        miniracks_->OpenMinirack(n, RackMode::Choose);
 }
 
 void CMainFrame::followLink(const QString& link) {
-    emit linkFollowRequested(link);
+    app_.transport().Stop();
+    FollowLink(link, app_.state().settings.commonPaths());
 }
 
 void CMainFrame::setReverseMode(ReverseMode mode) {

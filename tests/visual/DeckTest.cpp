@@ -1,6 +1,7 @@
 // The deck window on the running program: opening with the shipped sets and the demo cassette,
 // the phase switch in and out, the switches with their press and release actions, POWER and
 // sleep, the index list following playback, and what the window shows (grab()).
+#include "TestFiles.h"
 #include "UiTestKit.h"
 #include "audio/LevelMeter.h"
 #include "platform/IniFile.h"
@@ -348,13 +349,15 @@ void DeckTest::ejectOpensTheRackTheSettingNamesShiftTheOther() {
              QStringLiteral("visual_minirack|まだミニラックがひとつもありません．他のフェーズへ行き"
                             "メニューの[ミニラックの新規作成]でミニラックを作ってください．"));
 
-    // eject = 1: the minirack menu lists the miniracks; choosing one asks for it.
-    QVERIFY(AppendToMinirackList(MinirackListPath(env.dataFolder()), QStringLiteral("棚")) ==
-            RackFileStatus::Done);
+    // eject = 1: the minirack menu lists the miniracks; choosing one opens it to choose from.
+    QVERIFY(CreateMinirackFiles(env.dataFolder(), QStringLiteral("棚"), 5) ==
+            MinirackCreation::Created);
     run.app().settings().eject = 1;
     QStringList chosen;
-    QObject::connect(&run.frame(), &CMainFrame::minirackChoiceRequested,
-                     [&](const QString& name) { chosen << name; });
+    env.dialogs.dialogs.push_back([&](QDialog& window) {
+        chosen << window.objectName();
+        return int(QDialog::Rejected);
+    });
     QTimer::singleShot(100, [&] {
         if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
             menu->actions().value(0)->trigger();
@@ -362,7 +365,7 @@ void DeckTest::ejectOpensTheRackTheSettingNamesShiftTheOther() {
         }
     });
     Click(deck, eject);
-    QCOMPARE(chosen, QStringList{QStringLiteral("棚")});
+    QCOMPARE(chosen, QStringList{QStringLiteral("CMinirack")});
     QVERIFY(deck.isEnabled());
     QCOMPARE(mainRackRequests, 1);
 }
@@ -440,13 +443,12 @@ void DeckTest::linksMenuFollowsTheChosenLink() {
     const DemoCassette& demo = env.demo();
     const QString cassetteLink =
         QStringLiteral("other.cassette/ A0000000A 歌手 / 曲名 / STEREO GOOD ");
+    const QString note = env.work() + QStringLiteral("/a.txt");
+    QVERIFY(WriteBytes(note, "note"));
     WriteIndex(demo.indexFile("a1.wav"),
-               {Item(2 * kSecond, "one", {cassetteLink, QStringLiteral("Z:\\notes\\a.txt")})});
+               {Item(2 * kSecond, "one", {cassetteLink, StoredPath(note)})});
     RunningApp run(demo.path);
     CFace& deck = Deck(run);
-    QStringList followed;
-    QObject::connect(&run.frame(), &CMainFrame::linkFollowRequested,
-                     [&](const QString& link) { followed << link; });
     run.app().transport().SeekToTenths(30);
     QVERIFY(deck.linksAvailable());
     run.settle(20);
@@ -466,7 +468,8 @@ void DeckTest::linksMenuFollowsTheChosenLink() {
     Click(deck, QPoint(map.links.x + 5, map.links.y + 5));
     QCOMPARE(texts.size(), 2);
     QCOMPARE(texts[0], QStringLiteral("歌手 / 曲名"));
-    QCOMPARE(followed, QStringList{QStringLiteral("Z:\\notes\\a.txt")});
+    // The file link opens with the desktop's program.
+    QCOMPARE(env.shell.opened, QStringList{note});
 }
 
 void DeckTest::sideDurationsComeFromCommandFilesElseTheFile() {
