@@ -93,7 +93,7 @@ void CFindResult::RunSearch() {
     raise();
     activateWindow();
     setWindowTitle(SearchResultTitle(conditions_));
-    worker_ = new SearchWorker(conditions_, collection_);
+    worker_ = new SearchWorker(conditions_, collection_, cassetteHook_);
     connect(worker_, &SearchWorker::rowsFound, this, &CFindResult::onRows);
     connect(worker_, &SearchWorker::progressed, this, &CFindResult::onProgress);
     connect(worker_, &SearchWorker::finished, this, &CFindResult::onFinished);

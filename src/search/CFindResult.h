@@ -40,6 +40,11 @@ public:
     void SortByColumn(int column);
     // Stops a running search before its next cassette; the rows found so far stay.
     void CancelSearch();
+    // Called on the search thread before each cassette (tests hold the search there); set
+    // before RunSearch.
+    void setCassetteHook(std::function<void(int searched, int filed)> hook) {
+        cassetteHook_ = std::move(hook);
+    }
 
     bool searching() const;
     const SearchConditions& conditions() const { return conditions_; }
@@ -71,6 +76,7 @@ private:
     const SearchCollection collection_;
     IniFile& settings_;
     std::function<void()> stopPlayback_;
+    std::function<void(int searched, int filed)> cassetteHook_;
     ResultListModel model_;
     CTTNReportList* list_;
     QWidget* progressStrip_;

@@ -3,8 +3,9 @@
 namespace reelhouse {
 
 SearchWorker::SearchWorker(const SearchConditions& conditions, SearchCollection collection,
-                           QObject* parent)
-    : QObject(parent), conditions_(conditions), collection_(std::move(collection)) {}
+                           CassetteHook beforeCassette, QObject* parent)
+    : QObject(parent), conditions_(conditions), collection_(std::move(collection)),
+      beforeCassette_(std::move(beforeCassette)) {}
 
 SearchWorker::~SearchWorker() {
     cancel();
@@ -29,6 +30,7 @@ void SearchWorker::run() {
     observer.progress = [this](int searched, int filed) { onProgress(searched, filed); };
     observer.cancelled = [this] { return cancelled_.load(); };
     sinceFlush_.start();
+    sinceProgress_.start();
     SearchOutcome outcome = RunSearch(conditions_, collection_, observer);
     flush();
     outcome.rows.clear();
@@ -44,9 +46,15 @@ void SearchWorker::onRow(qsizetype position, const ResultRow& row) {
 }
 
 void SearchWorker::onProgress(int searched, int filed) {
-    if (sinceFlush_.elapsed() < kBatchMs && searched < filed)
+    if (beforeCassette_ && searched < filed)
+        beforeCassette_(searched, filed);
+    // The first count at once (it tells how many are filed), then at most every batch time.
+    if (progressShown_ && sinceProgress_.elapsed() < kBatchMs && searched < filed)
         return;
-    flush();
+    progressShown_ = true;
+    sinceProgress_.restart();
+    if (sinceFlush_.elapsed() >= kBatchMs)
+        flush();
     QMetaObject::invokeMethod(
         this, [this, searched, filed] { emit progressed(searched, filed); }, Qt::QueuedConnection);
 }

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QThread>
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace reelhouse {
@@ -20,8 +21,12 @@ public:
     // A batch goes out as soon as the first row is found, then at most every this often.
     static constexpr int kBatchMs = 40;
 
+    // Called on the search thread before each cassette, with how many have been searched of
+    // how many are filed (tests hold the search there).
+    using CassetteHook = std::function<void(int searched, int filed)>;
+
     SearchWorker(const SearchConditions& conditions, SearchCollection collection,
-                 QObject* parent = nullptr);
+                 CassetteHook beforeCassette = {}, QObject* parent = nullptr);
     // Cancels a running search and waits for its thread.
     ~SearchWorker() override;
 
@@ -44,12 +49,15 @@ private:
 
     const SearchConditions conditions_;
     const SearchCollection collection_;
+    const CassetteHook beforeCassette_;
     std::unique_ptr<QThread> thread_;
     std::atomic<bool> cancelled_{false};
     // Used on the search thread only.
     QList<PlacedRow> batch_;
     QElapsedTimer sinceFlush_;
+    QElapsedTimer sinceProgress_;
     bool flushedOnce_ = false;
+    bool progressShown_ = false;
 };
 
 } // namespace reelhouse

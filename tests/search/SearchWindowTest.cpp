@@ -15,6 +15,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -340,12 +342,11 @@ void SearchWindowTest::stoppingFailuresShowTheirMessageAndCloseTheWindow() {
 }
 
 void SearchWindowTest::cancellingARunningSearchKeepsItsRows() {
-    // Enough cassettes that the search is still running when its first rows are shown.
-    constexpr int kCassettes = 600;
+    constexpr int kCassettes = 20;
+    constexpr int kItems = 40;
     const QString tapes = StoredPath(root_->filePath("many"));
     QDir().mkpath(root_->filePath("many"));
     RackData rack;
-    QStringList names;
     for (int i = 0; i < kCassettes; ++i) {
         const QString path = tapes + QStringLiteral("\\t%1.cassette").arg(i);
         CassetteRecord cassette;
@@ -353,43 +354,42 @@ void SearchWindowTest::cancellingARunningSearchKeepsItsRows() {
         cassette.sides[0].audioFiles = {"a.wav"};
         QVERIFY(WriteTestCassette(path, cassette));
         QList<IndexItem> items;
-        for (int k = 0; k < 40; ++k)
+        for (int k = 0; k < kItems; ++k)
             items.append(TestItem(k * 10'000'000, "ｶﾞｰﾃﾞﾝ", QString::number(k), 0, "夏"));
         QVERIFY(WriteTestIndex(path, "a.wav", items));
-        if (i < kDrawerCount * kPlacesPerDrawer) {
-            rack.drawers[i / kPlacesPerDrawer].places[i % kPlacesPerDrawer].path = path;
-            continue;
-        }
-        const QString name = QStringLiteral("m%1").arg(i / kMostMinirackPlaces);
-        if (names.isEmpty() || names.last() != name) {
-            names.append(name);
-            QVERIFY(WriteTestMinirack(collection_.dataFolder, name, NewMinirack(name, 15), names));
-        }
-        MinirackData minirack;
-        QVERIFY(ReadMinirackFile(MinirackDataPath(collection_.dataFolder, name), minirack) ==
-                RackFileStatus::Done);
-        minirack.places[i % kMostMinirackPlaces].path = path;
-        QVERIFY(WriteFileWith(MinirackDataPath(collection_.dataFolder, name),
-                              [&](QIODevice& file) { return WriteMinirackData(file, minirack); }));
+        rack.drawers[i / kPlacesPerDrawer].places[i % kPlacesPerDrawer].path = path;
     }
     QVERIFY(WriteTestRack(collection_.dataFolder, rack));
-    collection_.miniracks = names;
+    collection_.miniracks.clear();
 
+    // The search is held on its thread before its third cassette until the test lets it go.
+    QSemaphore reached;
+    QSemaphore proceed;
     auto window = Window(Conditions("ガーデン", kSearchArtist));
+    window->setCassetteHook([&](int searched, int) {
+        if (searched == 2) {
+            reached.release();
+            proceed.acquire();
+        }
+    });
+    // A failed check must not leave the search held: the window's end waits for it.
+    const auto letGo = qScopeGuard([&] { proceed.release(); });
     QSignalSpy ended(window.get(), &CFindResult::searchEnded);
     window->RunSearch();
+    QTRY_COMPARE(reached.available(), 1);
+    // Meanwhile the window shows the first rows and the count, and takes input.
     QTRY_VERIFY(window->rows().rowCount() > 0);
+    QTRY_COMPARE(window->progressBar()->maximum(), kCassettes);
     QVERIFY(window->searching());
     QVERIFY(window->progressBar()->isVisible());
     QVERIFY(!window->list()->header()->sectionsClickable());
     QTest::mouseClick(window->cancelButton(), Qt::LeftButton);
+    proceed.release();
     QVERIFY(ended.wait(20'000));
     QCOMPARE(ended.first().first().value<SearchStop>(), SearchStop::Cancelled);
     QVERIFY(!window->searching());
-    // The rows found so far stay, whole cassettes of them, and the window stays open.
-    const int rows = window->rows().rowCount();
-    QVERIFY(rows > 0 && rows < kCassettes * 40);
-    QCOMPARE(rows % 40, 0);
+    // The cassette being searched is finished, no other is begun; the rows stay.
+    QCOMPARE(window->rows().rowCount(), 3 * kItems);
     QVERIFY(window->isVisible());
     QVERIFY(!window->progressBar()->isVisible());
     QVERIFY(window->list()->header()->sectionsClickable());

@@ -110,14 +110,12 @@ TEST_F(CollectionGeneratorTest, TheItemsAreSpreadOverEveryAudioFileWithLinks) {
         halfWidth = halfWidth || HasUnitIn(texts, 0xFF66, 0xFF9F);
         fullLatin = fullLatin || HasUnitIn(texts, 0xFF21, 0xFF5A);
         for (const QString& link : item.links) {
-            if (!IsCassetteLink(link)) {
-                ++fileLinks;
-                EXPECT_TRUE(QFile::exists(NativePath(link))) << link.toStdString();
+            const std::optional<CassetteReference> cassetteLink =
+                CountLink(link, fileLinks, cassetteLinks);
+            if (!cassetteLink)
                 continue;
-            }
-            ++cassetteLinks;
             // The link names the first item of another cassette's first audio file.
-            const CassetteReference reference = ParseCassetteReference(link);
+            const CassetteReference& reference = *cassetteLink;
             EXPECT_NE(reference.path, path);
             CassetteRecord target;
             ASSERT_TRUE(ReadStored(reference.path, target, ReadCassetteFile));

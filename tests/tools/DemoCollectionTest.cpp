@@ -163,13 +163,11 @@ TEST_F(DemoCollectionTest, CassetteLinksNameAnItemOfTheOtherSide) {
         for (int i = 0; i < cassette.sides[side].audioFiles.size(); ++i) {
             for (const IndexItem& item : IndexOf(side, i)) {
                 for (const QString& link : item.links) {
-                    if (!IsCassetteLink(link)) {
-                        ++fileLinks;
-                        EXPECT_TRUE(QFile::exists(NativePath(link))) << link.toStdString();
+                    const std::optional<CassetteReference> cassetteLink =
+                        CountLink(link, fileLinks, cassetteLinks);
+                    if (!cassetteLink)
                         continue;
-                    }
-                    ++cassetteLinks;
-                    const CassetteReference reference = ParseCassetteReference(link);
+                    const CassetteReference& reference = *cassetteLink;
                     EXPECT_EQ(reference.path, cassettePath);
                     const auto command = DecodeStartupCommand(reference.command);
                     ASSERT_TRUE(command.has_value()) << link.toStdString();

@@ -1,10 +1,13 @@
 // Reading back what a generator wrote.
 #pragma once
 
+#include "cassette/CassetteReference.h"
 #include "platform/Paths.h"
 
 #include <QFile>
 #include <QString>
+#include <gtest/gtest.h>
+#include <optional>
 
 namespace reelhouse::testing {
 
@@ -21,6 +24,19 @@ inline bool HasUnitIn(const QString& text, char16_t low, char16_t high) {
             return true;
     }
     return false;
+}
+
+// Counts a link as a file or a cassette link. A file link must name an existing file; a
+// cassette link's reference is returned for the caller's own checks.
+inline std::optional<CassetteReference> CountLink(const QString& link, int& fileLinks,
+                                                  int& cassetteLinks) {
+    if (!IsCassetteLink(link)) {
+        ++fileLinks;
+        EXPECT_TRUE(QFile::exists(NativePath(link))) << link.toStdString();
+        return std::nullopt;
+    }
+    ++cassetteLinks;
+    return ParseCassetteReference(link);
 }
 
 } // namespace reelhouse::testing
