@@ -575,291 +575,286 @@ TEST_F(CliRackTest, MiniracksAsTheDialogAndTheWindowMakeThem) {
                            Word(Bytes(), 0).text("m").byte(16).data));
     EXPECT_EQ(Error({"minirack", "Jazz"}), kMinirackInvalidMessage);
     EXPECT_EQ(Error({"minirack-add", "Jazz", "1", tape}), kMinirackInvalidMessage);
+}
 
-    TEST_F(CliTest, TermsSplitsAsTheSearchDoes) {
-        EXPECT_EQ(Json(Cli({"terms", "a b"})), "{\"terms\":[\"a\",\"b\"]}");
-        EXPECT_EQ(QString::fromUtf8(Json(Cli({"terms", "ab\"cd ef\"gh\u3000\"\"  x"}))),
-                  "{\"terms\":[\"ab\",\"cd ef\",\"gh\",\"x\"]}");
-        EXPECT_EQ(Json(Cli({"terms", "   "})), "{\"terms\":[]}");
-        const CliRun unmatched = Cli({"terms", "a \"b"});
-        EXPECT_EQ(unmatched.exitCode, 1);
-        EXPECT_TRUE(unmatched.err.isEmpty());
-        EXPECT_EQ(QJsonDocument::fromJson(unmatched.out)["error"].toString(),
-                  kUnmatchedQuoteMessage);
-        ExpectFailure({"terms"});
+TEST_F(CliTest, TermsSplitsAsTheSearchDoes) {
+    EXPECT_EQ(Json(Cli({"terms", "a b"})), "{\"terms\":[\"a\",\"b\"]}");
+    EXPECT_EQ(QString::fromUtf8(Json(Cli({"terms", "ab\"cd ef\"gh\u3000\"\"  x"}))),
+              "{\"terms\":[\"ab\",\"cd ef\",\"gh\",\"x\"]}");
+    EXPECT_EQ(Json(Cli({"terms", "   "})), "{\"terms\":[]}");
+    const CliRun unmatched = Cli({"terms", "a \"b"});
+    EXPECT_EQ(unmatched.exitCode, 1);
+    EXPECT_TRUE(unmatched.err.isEmpty());
+    EXPECT_EQ(QJsonDocument::fromJson(unmatched.out)["error"].toString(), kUnmatchedQuoteMessage);
+    ExpectFailure({"terms"});
+}
+
+TEST_F(CliTest, NormalizeGivesTheFuzzyForm) {
+    EXPECT_EQ(QString::fromUtf8(Json(Cli({"normalize", "ｶﾞｰﾃﾞﾝ"}))), "{\"text\":\"か-てん\"}");
+    EXPECT_EQ(QString::fromUtf8(Json(Cli({"normalize", "ＣＤ；ＬＰ abc１２３"}))),
+              "{\"text\":\"CD:LPABC123\"}");
+    EXPECT_EQ(Json(Cli({"normalize", ""})), "{\"text\":\"\"}");
+    ExpectFailure({"normalize", "a", "b"});
+}
+
+// The sample collection filed in the data folder of AppData, with absolute rack paths (no
+// COMMON PATH set).
+class CliSearchTest : public CliTest {
+protected:
+    SampleCollection sample;
+
+    void SetUp() override {
+        CliTest::SetUp();
+        sample = WriteSampleCollection(DataFolderPath(), workDir.filePath("tapes"), {});
     }
 
-    TEST_F(CliTest, NormalizeGivesTheFuzzyForm) {
-        EXPECT_EQ(QString::fromUtf8(Json(Cli({"normalize", "ｶﾞｰﾃﾞﾝ"}))), "{\"text\":\"か-てん\"}");
-        EXPECT_EQ(QString::fromUtf8(Json(Cli({"normalize", "ＣＤ；ＬＰ abc１２３"}))),
-                  "{\"text\":\"CD:LPABC123\"}");
-        EXPECT_EQ(Json(Cli({"normalize", ""})), "{\"text\":\"\"}");
-        ExpectFailure({"normalize", "a", "b"});
+    // The rows of a search as "SIDE TITLE RACK" lines.
+    QStringList Rows(const QByteArray& json) {
+        QStringList rows;
+        for (const QJsonValue row : QJsonDocument::fromJson(json)["rows"].toArray())
+            rows.append(row["side"].toString() + ' ' + row["title"].toString() + ' ' +
+                        row["rack"].toString());
+        return rows;
     }
+};
 
-    // The sample collection filed in the data folder of AppData, with absolute rack paths (no
-    // COMMON PATH set).
-    class CliSearchTest : public CliTest {
-    protected:
-        SampleCollection sample;
+TEST_F(CliSearchTest, PrintsTheTitleAndTheRowsInOrder) {
+    const QByteArray json = Json(Cli({"search", "--string", "竹内まりや 駅", "--mask", "0x03"}));
+    const QString tape2 = StoredPath(workDir.filePath("tapes")) + "\\tape2.cassette";
+    EXPECT_EQ(
+        QString::fromUtf8(json),
+        "{\"title\":\"検索結果 - \\\"竹内まりや 駅\\\" ( AND ; ARTIST TITLE ; "
+        "あいまい検索：あり ) \",\"rows\":[{\"cassette\":\"冬の歌\",\"side\":\"B\",\"artist\":"
+        "\"竹内まりや\",\"title\":\"駅\",\"channels\":\"STEREO\",\"state\":\"GOOD\","
+        "\"note\":\"冬\",\"rack\":\"メイン カセットラック\",\"reference\":\"" +
+            QString(tape2).replace("\\", "\\\\") + "/PB20000000\"}]}");
+}
 
-        void SetUp() override {
-            CliTest::SetUp();
-            sample = WriteSampleCollection(DataFolderPath(), workDir.filePath("tapes"), {});
-        }
+TEST_F(CliSearchTest, SortsByTheClickedColumns) {
+    const QStringList arguments = {"search", "--string", "夏", "--mask", "39"};
+    EXPECT_EQ(Rows(Json(Cli(arguments))).mid(0, 3),
+              QStringList({"  メイン カセットラック", "A:A面 夏の歌  メイン カセットラック",
+                           "A クリスマス・イブ メイン カセットラック"}));
+    const QStringList sideOnce = Rows(Json(Cli(arguments + QStringList{"--sort", "SIDE"})));
+    ASSERT_EQ(sideOnce.size(), 10);
+    EXPECT_EQ(sideOnce.mid(0, 2), QStringList({"  メイン カセットラック", "  ジャズ"}));
+    const QStringList sideTwice = Rows(Json(Cli(arguments + QStringList{"--sort", "side,SIDE"})));
+    EXPECT_EQ(sideTwice.mid(0, 2), QStringList({"B 夏に恋する女たち メイン カセットラック",
+                                                "B 夏に恋する女たち ジャズ"}));
+    EXPECT_EQ(sideTwice.mid(8), QStringList({"  メイン カセットラック", "  ジャズ"}));
+    const QStringList byRack = Rows(Json(Cli(arguments + QStringList{"--sort", "RACK"})));
+    EXPECT_EQ(byRack[0], "  ジャズ");
+}
 
-        // The rows of a search as "SIDE TITLE RACK" lines.
-        QStringList Rows(const QByteArray& json) {
-            QStringList rows;
-            for (const QJsonValue row : QJsonDocument::fromJson(json)["rows"].toArray())
-                rows.append(row["side"].toString() + ' ' + row["title"].toString() + ' ' +
-                            row["rack"].toString());
-            return rows;
-        }
+TEST_F(CliSearchTest, OptionsSetTheConditions) {
+    EXPECT_EQ(
+        Rows(Json(Cli({"search", "--mask", "8", "--channels", "1"}))),
+        QStringList({"B 夏に恋する女たち メイン カセットラック",
+                     "A プラスティック・ラブ メイン カセットラック", "B 夏に恋する女たち ジャズ"}));
+    EXPECT_EQ(Rows(Json(Cli({"search", "--string", "ヤマシタ", "--mask", "1"}))).size(), 2);
+    EXPECT_EQ(
+        Rows(Json(Cli({"search", "--string", "ヤマシタ", "--mask", "1", "--fuzzy", "0"}))).size(),
+        0);
+    EXPECT_EQ(
+        Rows(Json(Cli({"search", "--string", "山下達郎 大貫妙子", "--mask", "1", "--or"}))).size(),
+        4);
+}
+
+TEST_F(CliSearchTest, NoRowsPrintTheMessage) {
+    EXPECT_EQ(Json(Cli({"search", "--string", "存在しない"})),
+              "{\"title\":\"検索結果 - \\\"存在しない\\\" ( AND ; ARTIST TITLE NOTE ; "
+              "あいまい検索：あり ) "
+              "\",\"rows\":[],\"message\":\"検索条件に該当するインデックス項目はあ"
+              "りませんでした．\"}");
+}
+
+TEST_F(CliSearchTest, RefusedAndStoppedSearchesPrintTheirMessageAndExitWith1) {
+    const auto error = [this](const QStringList& options) {
+        const CliRun run = Cli(QStringList{"search"} + options);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.err.isEmpty());
+        return QJsonDocument::fromJson(run.out)["error"].toString();
     };
+    EXPECT_EQ(error({}), kNoSearchStringMessage);
+    EXPECT_EQ(error({"--mask", "0"}), kNoConditionMessage);
+    EXPECT_EQ(error({"--string", "\"夏"}), kUnmatchedQuoteMessage);
+    ASSERT_TRUE(QFile::remove(NativePath(sample.summer)));
+    EXPECT_EQ(error({"--string", "夏"}),
+              MissingCassetteMessage("メイン カセットラック", sample.summer));
+}
 
-    TEST_F(CliSearchTest, PrintsTheTitleAndTheRowsInOrder) {
-        const QByteArray json =
-            Json(Cli({"search", "--string", "竹内まりや 駅", "--mask", "0x03"}));
-        const QString tape2 = StoredPath(workDir.filePath("tapes")) + "\\tape2.cassette";
-        EXPECT_EQ(
-            QString::fromUtf8(json),
-            "{\"title\":\"検索結果 - \\\"竹内まりや 駅\\\" ( AND ; ARTIST TITLE ; "
-            "あいまい検索：あり ) \",\"rows\":[{\"cassette\":\"冬の歌\",\"side\":\"B\",\"artist\":"
-            "\"竹内まりや\",\"title\":\"駅\",\"channels\":\"STEREO\",\"state\":\"GOOD\","
-            "\"note\":\"冬\",\"rack\":\"メイン カセットラック\",\"reference\":\"" +
-                QString(tape2).replace("\\", "\\\\") + "/PB20000000\"}]}");
+TEST_F(CliSearchTest, BadOptionsFailWithOneLine) {
+    for (const QStringList& options :
+         {QStringList{"--mask", "128"}, QStringList{"--mask", "x"}, QStringList{"--fuzzy", "2"},
+          QStringList{"--sort", "SIDE,LENGTH"}, QStringList{"--string"}, QStringList{"--and"}})
+        ExpectFailure(QStringList{"search"} + options);
+}
+
+// --- Index markers in and out of CUE sheets and Audacity labels --------------------------
+
+TEST_F(CliTest, ExportsAnIndexAsACueSheetForItsAudioFile) {
+    ASSERT_TRUE(WriteBytes(workDir.filePath("b 1.flac"), "x"));
+    const QString index = WriteFile("t.1.b 1.index", SomeItems(), WriteIndexItems);
+    const CliRun run = Cli({"export-cue", index});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(run.out), "FILE \"b 1.flac\" WAVE\r\n"
+                                          "  TRACK 01 AUDIO\r\n"
+                                          "    TITLE \"クリスマス・イブ\"\r\n"
+                                          "    PERFORMER \"山下達郎\"\r\n"
+                                          "    REM NOTE \"tab\there\"\r\n"
+                                          "    INDEX 01 01:15:30\r\n"
+                                          "  TRACK 02 AUDIO\r\n"
+                                          "    TITLE \"\"\r\n"
+                                          "    PERFORMER \"\"\r\n"
+                                          "    INDEX 01 60:00:00\r\n");
+    const CliRun labels = Cli({"export-labels", index});
+    EXPECT_EQ(
+        QString::fromUtf8(labels.out),
+        "75.400000\t3600.000000\t山下達郎 / クリスマス・イブ\n3600.000000\t3600.000000\t / \n");
+}
+
+TEST_F(CliTest, ImportsMarkersKeepingItemsAtTheSameTime) {
+    const QString index = WriteFile("t.a1.index", SomeItems(), WriteIndexItems);
+    ASSERT_TRUE(WriteBytes(workDir.filePath("l.txt"),
+                           "75.4\t80\tnew / kept out\n10\t12\tNew Artist / New Title\n"));
+    EXPECT_EQ(Json(Cli({"import-labels", workDir.filePath("l.txt"), index})),
+              R"({"added":1,"skipped":1,"items":3})");
+    QList<IndexItem> expected = SomeItems();
+    expected.insert(0, IndexItem{.time = 100'000'000,
+                                 .artist = "New Artist",
+                                 .title = "New Title",
+                                 .channels = 2, // blank
+                                 .state = 7,    // blank
+                                 .note = {},
+                                 .links = {}});
+    EXPECT_EQ(ReadBytes(index), WriteToMemory(expected, WriteIndexItems).value());
+
+    // Its own CUE sheet back into the index adds nothing.
+    ASSERT_TRUE(WriteBytes(workDir.filePath("t.cue"), Cli({"export-cue", index}).out));
+    EXPECT_EQ(Json(Cli({"import-cue", workDir.filePath("t.cue"), index})),
+              R"({"added":0,"skipped":3,"items":3})");
+    EXPECT_EQ(ReadBytes(index), WriteToMemory(expected, WriteIndexItems).value());
+}
+
+TEST_F(CliTest, ImportWritesNothingOnABadLineOrAFileEditedElsewhere) {
+    const QString index = WriteFile("t.a1.index", SomeItems(), WriteIndexItems);
+    const QByteArray before = ReadBytes(index);
+    ASSERT_TRUE(WriteBytes(workDir.filePath("bad.cue"),
+                           "FILE \"a.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+                           "  TRACK 02 AUDIO\n    INDEX 01 1:2\n"));
+    CliRun run = Cli({"import-cue", workDir.filePath("bad.cue"), index});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(QString::fromUtf8(run.err),
+              "reelhouse-cli: 読めない行があるので、何も取り込みませんでした．; 5行目: INDEX "
+              "が読めません; 4行目: TRACK に INDEX 01 がありません\n");
+    EXPECT_EQ(ReadBytes(index), before);
+
+    ASSERT_TRUE(WriteBytes(workDir.filePath("good.txt"), "1\t2\tA / B\n"));
+    LockedFile editor;
+    ASSERT_TRUE(editor.open(index, OpenMode::EditKeep));
+    run = Cli({"import-labels", workDir.filePath("good.txt"), index});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains("cannot be opened for editing")) << run.err.toStdString();
+    EXPECT_EQ(ReadBytes(index), before);
+    editor.close();
+    EXPECT_EQ(Json(Cli({"import-labels", workDir.filePath("good.txt"), index})),
+              R"({"added":1,"skipped":0,"items":3})");
+}
+
+// A small collection under the COMMON PATH <work>/tapes, filed in the main rack of the data
+// folder: t1.cassette filed by its absolute path under an old title (01.wav present with an
+// index whose link is absolute, 02.wav missing), and a text file that is gone.
+class CliCheckTest : public CliTest {
+protected:
+    QString tapes;
+    QString rackPath;
+    QString indexPath;
+    QString logPath;
+
+    void SetUp() override {
+        CliTest::SetUp();
+        tapes = workDir.filePath("tapes");
+        ASSERT_TRUE(QDir().mkpath(tapes));
+        WriteCommonPaths(StoredPath(tapes).toUtf8().constData(), "");
+        CassetteRecord t1;
+        t1.title = "テープ1";
+        t1.sides[0].audioFiles = {"01.wav", "02.wav"};
+        ASSERT_TRUE(
+            WriteBytes(tapes + "/t1.cassette", WriteToMemory(t1, WriteCassetteFile).value()));
+        ASSERT_TRUE(WriteBytes(tapes + "/01.wav", "x"));
+        ASSERT_TRUE(WriteBytes(tapes + "/notes.txt", "x"));
+        IndexItem item;
+        item.time = 10'000'000;
+        item.links = {StoredPath(tapes) + "\\notes.txt"};
+        indexPath = tapes + "/t1.01.index";
+        ASSERT_TRUE(
+            WriteBytes(indexPath, WriteToMemory(QList<IndexItem>{item}, WriteIndexItems).value()));
+        RackData rack;
+        rack.drawers[0].places[0] = {0, StoredPath(tapes) + "\\t1.cassette", "古い"};
+        rack.drawers[0].places[1] = {0, "gone.txt", "文書"};
+        rackPath = RackFilePath(DataFolderPath());
+        ASSERT_TRUE(WriteBytes(rackPath, WriteToMemory(rack, WriteRackData).value()));
+        logPath = DataFolderPath() + "/checkindexes.txt";
     }
 
-    TEST_F(CliSearchTest, SortsByTheClickedColumns) {
-        const QStringList arguments = {"search", "--string", "夏", "--mask", "39"};
-        EXPECT_EQ(Rows(Json(Cli(arguments))).mid(0, 3),
-                  QStringList({"  メイン カセットラック", "A:A面 夏の歌  メイン カセットラック",
-                               "A クリスマス・イブ メイン カセットラック"}));
-        const QStringList sideOnce = Rows(Json(Cli(arguments + QStringList{"--sort", "SIDE"})));
-        ASSERT_EQ(sideOnce.size(), 10);
-        EXPECT_EQ(sideOnce.mid(0, 2), QStringList({"  メイン カセットラック", "  ジャズ"}));
-        const QStringList sideTwice =
-            Rows(Json(Cli(arguments + QStringList{"--sort", "side,SIDE"})));
-        EXPECT_EQ(sideTwice.mid(0, 2), QStringList({"B 夏に恋する女たち メイン カセットラック",
-                                                    "B 夏に恋する女たち ジャズ"}));
-        EXPECT_EQ(sideTwice.mid(8), QStringList({"  メイン カセットラック", "  ジャズ"}));
-        const QStringList byRack = Rows(Json(Cli(arguments + QStringList{"--sort", "RACK"})));
-        EXPECT_EQ(byRack[0], "  ジャズ");
+    QString CheckJson(const QString& counters) const {
+        return "{\"counters\":[" + counters + "],\"log\":\"" + QDir::toNativeSeparators(logPath) +
+               "\"}";
     }
+};
 
-    TEST_F(CliSearchTest, OptionsSetTheConditions) {
-        EXPECT_EQ(Rows(Json(Cli({"search", "--mask", "8", "--channels", "1"}))),
-                  QStringList({"B 夏に恋する女たち メイン カセットラック",
-                               "A プラスティック・ラブ メイン カセットラック",
-                               "B 夏に恋する女たち ジャズ"}));
-        EXPECT_EQ(Rows(Json(Cli({"search", "--string", "ヤマシタ", "--mask", "1"}))).size(), 2);
-        EXPECT_EQ(Rows(Json(Cli({"search", "--string", "ヤマシタ", "--mask", "1", "--fuzzy", "0"})))
-                      .size(),
-                  0);
-        EXPECT_EQ(
-            Rows(Json(Cli({"search", "--string", "山下達郎 大貫妙子", "--mask", "1", "--or"})))
-                .size(),
-            4);
-    }
+TEST_F(CliCheckTest, PrintsTheCountersAndTheLogAndMakesTheRepairs) {
+    EXPECT_EQ(QString::fromUtf8(Json(Cli({"check"}))), CheckJson("0,1,1,1,0,0,0,0,0,0,2"));
+    const QString log = FromCp932(ReadBytes(logPath));
+    EXPECT_TRUE(log.startsWith("リールハウス\r\nインデックス項目エラーチェック\r\n"));
+    EXPECT_TRUE(log.endsWith("パスを絶対パスから相対パスに変更：2件\r\n"));
+    RackData rack;
+    ASSERT_EQ(ReadRackFile(rackPath, rack), RackFileStatus::Done);
+    EXPECT_EQ(rack.drawers[0].places[0], (SlotData{0, "t1.cassette", "テープ1"}));
+    QList<IndexItem> items;
+    QFile index(indexPath);
+    ASSERT_TRUE(index.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(ReadIndexItems(index, items));
+    EXPECT_EQ(items.value(0).links, QStringList{"notes.txt"});
+    // What is left on a second run cannot be repaired.
+    EXPECT_EQ(QString::fromUtf8(Json(Cli({"check"}))), CheckJson("0,1,0,1,0,0,0,0,0,0,0"));
+}
 
-    TEST_F(CliSearchTest, NoRowsPrintTheMessage) {
-        EXPECT_EQ(Json(Cli({"search", "--string", "存在しない"})),
-                  "{\"title\":\"検索結果 - \\\"存在しない\\\" ( AND ; ARTIST TITLE NOTE ; "
-                  "あいまい検索：あり ) "
-                  "\",\"rows\":[],\"message\":\"検索条件に該当するインデックス項目はあ"
-                  "りませんでした．\"}");
-    }
+TEST_F(CliCheckTest, ADryRunWritesOnlyTheLog) {
+    const QByteArray rackBefore = ReadBytes(rackPath);
+    const QByteArray indexBefore = ReadBytes(indexPath);
+    EXPECT_EQ(QString::fromUtf8(Json(Cli({"check", "--dry-run"}))),
+              CheckJson("0,1,1,1,0,0,0,0,0,0,2"));
+    EXPECT_EQ(ReadBytes(rackPath), rackBefore);
+    EXPECT_EQ(ReadBytes(indexPath), indexBefore);
+    const QByteArray dryLog = ReadBytes(logPath);
+    EXPECT_TRUE(FromCp932(dryLog).endsWith("パスを絶対パスから相対パスに変更：2件\r\n"));
+    // The real run logs the same lines (the header's time aside).
+    Json(Cli({"check"}));
+    const auto body = [](const QByteArray& log) { return log.mid(log.indexOf("\r\n\r\n")); };
+    EXPECT_EQ(body(ReadBytes(logPath)), body(dryLog));
+    EXPECT_NE(ReadBytes(rackPath), rackBefore);
+}
 
-    TEST_F(CliSearchTest, RefusedAndStoppedSearchesPrintTheirMessageAndExitWith1) {
-        const auto error = [this](const QStringList& options) {
-            const CliRun run = Cli(QStringList{"search"} + options);
-            EXPECT_EQ(run.exitCode, 1);
-            EXPECT_TRUE(run.err.isEmpty());
-            return QJsonDocument::fromJson(run.out)["error"].toString();
-        };
-        EXPECT_EQ(error({}), kNoSearchStringMessage);
-        EXPECT_EQ(error({"--mask", "0"}), kNoConditionMessage);
-        EXPECT_EQ(error({"--string", "\"夏"}), kUnmatchedQuoteMessage);
-        ASSERT_TRUE(QFile::remove(NativePath(sample.summer)));
-        EXPECT_EQ(error({"--string", "夏"}),
-                  MissingCassetteMessage("メイン カセットラック", sample.summer));
-    }
-
-    TEST_F(CliSearchTest, BadOptionsFailWithOneLine) {
-        for (const QStringList& options :
-             {QStringList{"--mask", "128"}, QStringList{"--mask", "x"}, QStringList{"--fuzzy", "2"},
-              QStringList{"--sort", "SIDE,LENGTH"}, QStringList{"--string"}, QStringList{"--and"}})
-            ExpectFailure(QStringList{"search"} + options);
-    }
-
-    // --- Index markers in and out of CUE sheets and Audacity labels --------------------------
-
-    TEST_F(CliTest, ExportsAnIndexAsACueSheetForItsAudioFile) {
-        ASSERT_TRUE(WriteBytes(workDir.filePath("b 1.flac"), "x"));
-        const QString index = WriteFile("t.1.b 1.index", SomeItems(), WriteIndexItems);
-        const CliRun run = Cli({"export-cue", index});
-        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-        EXPECT_EQ(QString::fromUtf8(run.out), "FILE \"b 1.flac\" WAVE\r\n"
-                                              "  TRACK 01 AUDIO\r\n"
-                                              "    TITLE \"クリスマス・イブ\"\r\n"
-                                              "    PERFORMER \"山下達郎\"\r\n"
-                                              "    REM NOTE \"tab\there\"\r\n"
-                                              "    INDEX 01 01:15:30\r\n"
-                                              "  TRACK 02 AUDIO\r\n"
-                                              "    TITLE \"\"\r\n"
-                                              "    PERFORMER \"\"\r\n"
-                                              "    INDEX 01 60:00:00\r\n");
-        const CliRun labels = Cli({"export-labels", index});
-        EXPECT_EQ(
-            QString::fromUtf8(labels.out),
-            "75.400000\t3600.000000\t山下達郎 / クリスマス・イブ\n3600.000000\t3600.000000\t / \n");
-    }
-
-    TEST_F(CliTest, ImportsMarkersKeepingItemsAtTheSameTime) {
-        const QString index = WriteFile("t.a1.index", SomeItems(), WriteIndexItems);
-        ASSERT_TRUE(WriteBytes(workDir.filePath("l.txt"),
-                               "75.4\t80\tnew / kept out\n10\t12\tNew Artist / New Title\n"));
-        EXPECT_EQ(Json(Cli({"import-labels", workDir.filePath("l.txt"), index})),
-                  R"({"added":1,"skipped":1,"items":3})");
-        QList<IndexItem> expected = SomeItems();
-        expected.insert(0, IndexItem{.time = 100'000'000,
-                                     .artist = "New Artist",
-                                     .title = "New Title",
-                                     .channels = 2, // blank
-                                     .state = 7,    // blank
-                                     .note = {},
-                                     .links = {}});
-        EXPECT_EQ(ReadBytes(index), WriteToMemory(expected, WriteIndexItems).value());
-
-        // Its own CUE sheet back into the index adds nothing.
-        ASSERT_TRUE(WriteBytes(workDir.filePath("t.cue"), Cli({"export-cue", index}).out));
-        EXPECT_EQ(Json(Cli({"import-cue", workDir.filePath("t.cue"), index})),
-                  R"({"added":0,"skipped":3,"items":3})");
-        EXPECT_EQ(ReadBytes(index), WriteToMemory(expected, WriteIndexItems).value());
-    }
-
-    TEST_F(CliTest, ImportWritesNothingOnABadLineOrAFileEditedElsewhere) {
-        const QString index = WriteFile("t.a1.index", SomeItems(), WriteIndexItems);
-        const QByteArray before = ReadBytes(index);
-        ASSERT_TRUE(WriteBytes(workDir.filePath("bad.cue"),
-                               "FILE \"a.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
-                               "  TRACK 02 AUDIO\n    INDEX 01 1:2\n"));
-        CliRun run = Cli({"import-cue", workDir.filePath("bad.cue"), index});
+TEST_F(CliCheckTest, AStoppedCheckPrintsItsMessageAndExitsWith1) {
+    const auto error = [this](const QStringList& arguments) {
+        const CliRun run = Cli(arguments);
         EXPECT_EQ(run.exitCode, 1);
-        EXPECT_EQ(QString::fromUtf8(run.err),
-                  "reelhouse-cli: 読めない行があるので、何も取り込みませんでした．; 5行目: INDEX "
-                  "が読めません; 4行目: TRACK に INDEX 01 がありません\n");
-        EXPECT_EQ(ReadBytes(index), before);
+        EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+        return QJsonDocument::fromJson(run.out).object();
+    };
+    ASSERT_TRUE(WriteBytes(indexPath, QByteArray("\x01\xff\xff\xff\xff", 5)));
+    EXPECT_EQ(error({"check"}), (QJsonObject{{"error", kReadErrorMessage}}));
+    // The log is kept, without a summary.
+    const QString log = FromCp932(ReadBytes(logPath));
+    EXPECT_TRUE(log.contains("[パスを絶対パスから相対パスに変更した]"));
+    EXPECT_FALSE(log.contains("*****"));
+    ASSERT_TRUE(QDir(DataFolderPath()).removeRecursively());
+    EXPECT_EQ(error({"check", "--dry-run"}), (QJsonObject{{"error", kLogNotCreatedMessage}}));
+}
 
-        ASSERT_TRUE(WriteBytes(workDir.filePath("good.txt"), "1\t2\tA / B\n"));
-        LockedFile editor;
-        ASSERT_TRUE(editor.open(index, OpenMode::EditKeep));
-        run = Cli({"import-labels", workDir.filePath("good.txt"), index});
-        EXPECT_EQ(run.exitCode, 1);
-        EXPECT_TRUE(run.err.contains("cannot be opened for editing")) << run.err.toStdString();
-        EXPECT_EQ(ReadBytes(index), before);
-        editor.close();
-        EXPECT_EQ(Json(Cli({"import-labels", workDir.filePath("good.txt"), index})),
-                  R"({"added":1,"skipped":0,"items":3})");
-
-        // A small collection under the COMMON PATH <work>/tapes, filed in the main rack of the data
-        // folder: t1.cassette filed by its absolute path under an old title (01.wav present with an
-        // index whose link is absolute, 02.wav missing), and a text file that is gone.
-        class CliCheckTest : public CliTest {
-        protected:
-            QString tapes;
-            QString rackPath;
-            QString indexPath;
-            QString logPath;
-
-            void SetUp() override {
-                CliTest::SetUp();
-                tapes = workDir.filePath("tapes");
-                ASSERT_TRUE(QDir().mkpath(tapes));
-                WriteCommonPaths(StoredPath(tapes).toUtf8().constData(), "");
-                CassetteRecord t1;
-                t1.title = "テープ1";
-                t1.sides[0].audioFiles = {"01.wav", "02.wav"};
-                ASSERT_TRUE(WriteBytes(tapes + "/t1.cassette",
-                                       WriteToMemory(t1, WriteCassetteFile).value()));
-                ASSERT_TRUE(WriteBytes(tapes + "/01.wav", "x"));
-                ASSERT_TRUE(WriteBytes(tapes + "/notes.txt", "x"));
-                IndexItem item;
-                item.time = 10'000'000;
-                item.links = {StoredPath(tapes) + "\\notes.txt"};
-                indexPath = tapes + "/t1.01.index";
-                ASSERT_TRUE(WriteBytes(
-                    indexPath, WriteToMemory(QList<IndexItem>{item}, WriteIndexItems).value()));
-                RackData rack;
-                rack.drawers[0].places[0] = {0, StoredPath(tapes) + "\\t1.cassette", "古い"};
-                rack.drawers[0].places[1] = {0, "gone.txt", "文書"};
-                rackPath = RackFilePath(DataFolderPath());
-                ASSERT_TRUE(WriteBytes(rackPath, WriteToMemory(rack, WriteRackData).value()));
-                logPath = DataFolderPath() + "/checkindexes.txt";
-            }
-
-            QString CheckJson(const QString& counters) const {
-                return "{\"counters\":[" + counters + "],\"log\":\"" +
-                       QDir::toNativeSeparators(logPath) + "\"}";
-            }
-        };
-
-        TEST_F(CliCheckTest, PrintsTheCountersAndTheLogAndMakesTheRepairs) {
-            EXPECT_EQ(QString::fromUtf8(Json(Cli({"check"}))), CheckJson("0,1,1,1,0,0,0,0,0,0,2"));
-            const QString log = FromCp932(ReadBytes(logPath));
-            EXPECT_TRUE(log.startsWith("リールハウス\r\nインデックス項目エラーチェック\r\n"));
-            EXPECT_TRUE(log.endsWith("パスを絶対パスから相対パスに変更：2件\r\n"));
-            RackData rack;
-            ASSERT_EQ(ReadRackFile(rackPath, rack), RackFileStatus::Done);
-            EXPECT_EQ(rack.drawers[0].places[0], (SlotData{0, "t1.cassette", "テープ1"}));
-            QList<IndexItem> items;
-            QFile index(indexPath);
-            ASSERT_TRUE(index.open(QIODevice::ReadOnly));
-            ASSERT_TRUE(ReadIndexItems(index, items));
-            EXPECT_EQ(items.value(0).links, QStringList{"notes.txt"});
-            // What is left on a second run cannot be repaired.
-            EXPECT_EQ(QString::fromUtf8(Json(Cli({"check"}))), CheckJson("0,1,0,1,0,0,0,0,0,0,0"));
-        }
-
-        TEST_F(CliCheckTest, ADryRunWritesOnlyTheLog) {
-            const QByteArray rackBefore = ReadBytes(rackPath);
-            const QByteArray indexBefore = ReadBytes(indexPath);
-            EXPECT_EQ(QString::fromUtf8(Json(Cli({"check", "--dry-run"}))),
-                      CheckJson("0,1,1,1,0,0,0,0,0,0,2"));
-            EXPECT_EQ(ReadBytes(rackPath), rackBefore);
-            EXPECT_EQ(ReadBytes(indexPath), indexBefore);
-            const QByteArray dryLog = ReadBytes(logPath);
-            EXPECT_TRUE(FromCp932(dryLog).endsWith("パスを絶対パスから相対パスに変更：2件\r\n"));
-            // The real run logs the same lines (the header's time aside).
-            Json(Cli({"check"}));
-            const auto body = [](const QByteArray& log) {
-                return log.mid(log.indexOf("\r\n\r\n"));
-            };
-            EXPECT_EQ(body(ReadBytes(logPath)), body(dryLog));
-            EXPECT_NE(ReadBytes(rackPath), rackBefore);
-        }
-
-        TEST_F(CliCheckTest, AStoppedCheckPrintsItsMessageAndExitsWith1) {
-            const auto error = [this](const QStringList& arguments) {
-                const CliRun run = Cli(arguments);
-                EXPECT_EQ(run.exitCode, 1);
-                EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
-                return QJsonDocument::fromJson(run.out).object();
-            };
-            ASSERT_TRUE(WriteBytes(indexPath, QByteArray("\x01\xff\xff\xff\xff", 5)));
-            EXPECT_EQ(error({"check"}), (QJsonObject{{"error", kReadErrorMessage}}));
-            // The log is kept, without a summary.
-            const QString log = FromCp932(ReadBytes(logPath));
-            EXPECT_TRUE(log.contains("[パスを絶対パスから相対パスに変更した]"));
-            EXPECT_FALSE(log.contains("*****"));
-            ASSERT_TRUE(QDir(DataFolderPath()).removeRecursively());
-            EXPECT_EQ(error({"check", "--dry-run"}),
-                      (QJsonObject{{"error", kLogNotCreatedMessage}}));
-        }
-
-        TEST_F(CliCheckTest, BadOptionsFailWithOneLine) {
-            ExpectFailure({"check", "--dryrun"});
-            ExpectFailure({"check", "extra"});
-            EXPECT_TRUE(Cli({"--help"}).out.contains("check [--dry-run]"));
-        }
+TEST_F(CliCheckTest, BadOptionsFailWithOneLine) {
+    ExpectFailure({"check", "--dryrun"});
+    ExpectFailure({"check", "extra"});
+    EXPECT_TRUE(Cli({"--help"}).out.contains("check [--dry-run]"));
+}

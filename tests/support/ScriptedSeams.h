@@ -63,7 +63,6 @@ public:
     std::deque<std::function<int(QDialog&)>> dialogs;
     QStringList titles;  // titles of the file and folder choices, in order
     QStringList folders; // the start folders they were given
-    QStringList filters; // the filters of the file choices
 };
 
 class ScriptedShell : public ShellSeam {
