@@ -3,8 +3,10 @@
 #include "cassette/CassetteFiles.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <sys/mman.h>
 
 namespace reelhouse {
