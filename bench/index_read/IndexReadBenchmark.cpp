@@ -23,6 +23,7 @@
 #include <malloc.h>
 #include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 using namespace reelhouse;
@@ -146,25 +147,40 @@ void BM_ParseIndexItems(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseIndexItems)->Unit(benchmark::kMillisecond);
 
-// The heap the loaded index takes in the session (its list and everything the items hold, after
-// reading is done and what reading used for itself is freed), against the index file's size.
+// Bytes of memory the process has resident (anonymous pages and mapped files).
+double ResidentBytes() {
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) : 0;
+}
+
+// The memory the loaded index takes in the session, after reading is done and what reading used
+// for itself is freed, against the index file's size: the resident memory it adds (the file's
+// bytes the list keeps are mapped on their own, outside the heap), and of that the heap (the
+// rows, the items held).
 void BM_LoadedIndexMemory(benchmark::State& state) {
     const IndexFile& index = TheIndexFile();
     double ratio = 0;
     for (auto _ : state) {
         DiscardIndex();
         malloc_trim(0);
-        const std::size_t before = mallinfo2().uordblks;
+        const std::size_t heapBefore = mallinfo2().uordblks;
+        const double residentBefore = ResidentBytes();
         if (!ReadIndex(index.path()))
             state.SkipWithError("the index did not read back");
-        const std::size_t after = mallinfo2().uordblks;
-        ratio = double(after - before) / double(index.size());
-        state.counters["heap_MiB"] = double(after - before) / (1 << 20);
-        state.counters["bytes_per_item"] = double(after - before) / kItems;
+        malloc_trim(0);
+        const double resident = ResidentBytes() - residentBefore;
+        const double heap = double(mallinfo2().uordblks - heapBefore);
+        ratio = resident / double(index.size());
+        state.counters["resident_MiB"] = resident / (1 << 20);
+        state.counters["heap_MiB"] = heap / (1 << 20);
+        state.counters["bytes_per_item"] = resident / kItems;
     }
     DiscardIndex();
     state.counters["file_MiB"] = double(index.size()) / (1 << 20);
-    state.counters["heap_over_file"] = ratio;
+    state.counters["resident_over_file"] = ratio;
 }
 BENCHMARK(BM_LoadedIndexMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
 

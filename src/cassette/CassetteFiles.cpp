@@ -200,12 +200,8 @@ struct ItemFields {
 bool IsWrittenText(const char* data, std::int32_t length) {
     if (length < 2 || length % 2 != 0)
         return false;
-    const qsizetype units = length / 2 - 1;
-    for (qsizetype i = 0; i < units; ++i) {
-        if (data[2 * i] == 0 && data[2 * i + 1] == 0)
-            return false;
-    }
-    return data[2 * units] == 0 && data[2 * units + 1] == 0;
+    const qint64 units = length / 2;
+    return UnitsBeforeNul(data, units) == units - 1;
 }
 
 // Passes over the texts, consuming what reading them would. With `written`, also tells whether

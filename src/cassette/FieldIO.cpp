@@ -10,6 +10,24 @@
 #endif
 
 namespace reelhouse {
+
+qint64 UnitsBeforeNul(const char* data, qint64 units) {
+    qint64 i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 8 <= units; i += 8) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 2 * i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(block, zero)) != 0)
+            break; // the NUL is among these eight: found below
+    }
+#endif
+    for (; i < units; ++i) {
+        if (data[2 * i] == 0 && data[2 * i + 1] == 0)
+            return i;
+    }
+    return units;
+}
+
 namespace {
 
 // The unit of read-ahead and of text chunks. Even, so that only the last chunk of a text
@@ -18,26 +36,11 @@ constexpr qint64 kChunk = 64 * 1024;
 static_assert(kChunk % 2 == 0);
 
 // Copies the UTF-16LE units of data into host-order units up to the first NUL (all of them
-// when there is none); returns how many were copied. One pass finds the NUL and copies: with
-// SSE2 (on x86, so little-endian: the units are copied as they are) eight units at a time.
+// when there is none); returns how many were copied.
 qint64 CopyUnitsBeforeNul(const char* data, qint64 units, char16_t* into) {
-    qint64 i = 0;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    for (; i + 8 <= units; i += 8) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 2 * i));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi16(block, zero)) != 0)
-            break; // the NUL is among these eight: found below
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(into + i), block);
-    }
-#endif
-    for (; i < units; ++i) {
-        const char16_t unit = qFromLittleEndian<char16_t>(data + 2 * i);
-        if (unit == 0)
-            return i;
-        into[i] = unit;
-    }
-    return units;
+    const qint64 copied = UnitsBeforeNul(data, units);
+    qFromLittleEndian<char16_t>(data, copied, into);
+    return copied;
 }
 
 // Appends the UTF-16LE units of data up to a NUL, keeping at most maxChars characters in all

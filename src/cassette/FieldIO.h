@@ -128,6 +128,9 @@ private:
     QByteArray scratch_; // direct reads of text chunks
 };
 
+// The UTF-16 units of data before the first NUL unit (all of them when there is none).
+qint64 UnitsBeforeNul(const char* data, qint64 units);
+
 // Writes fields into memory and hands them to the device in large blocks.
 class FieldWriter {
 public:

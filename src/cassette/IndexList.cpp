@@ -3,8 +3,10 @@
 #include "cassette/CassetteFiles.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <sys/mman.h>
 
 namespace reelhouse {
@@ -16,9 +18,9 @@ namespace {
 constexpr std::size_t kLargePage = 2 << 20;
 constexpr std::size_t kMappedFrom = 4 << 20;
 
-// Smallest records: TIME (12 bytes), three empty texts and three numbers; a guess at the rows a
-// file of so many bytes holds, on the low side.
-constexpr qint64 kGuessedRecordBytes = 128;
+// A guess at the size of an item record, to make room for the rows at once: a low guess costs a
+// regrowth of the rows, a high one leaves room that is never touched.
+constexpr qint64 kGuessedRecordBytes = 256;
 
 } // namespace
 
