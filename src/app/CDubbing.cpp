@@ -114,6 +114,8 @@ void CDubbing::StartDubbing() {
             margins_ = settings.interval != 0;
             graph_.Run();
             app_.SetDubbingDialog(this);
+            if (graph_.direct())
+                TapPlayback();
             if (margins_) {
                 graph_.AddSilence(kLeadMarginMs);
                 wait_.disconnect();
@@ -149,8 +151,16 @@ void CDubbing::FinishDubbing() {
     wait_.start(margins_ ? kTailWithMarginsMs : kTailWithoutMarginsMs);
 }
 
+// The playback graph hands what it plays to the recording, from the place it stands.
+void CDubbing::TapPlayback() {
+    PlaybackGraph& playback = app_.state().graph;
+    playback.SetPlayedSamplesTap(&graph_);
+    app_.transport().SyncToPosition(playback.CurrentPosition());
+}
+
 void CDubbing::endRecording() {
     wait_.stop();
+    app_.state().graph.SetPlayedSamplesTap(nullptr);
     graph_.Stop();
     if (waitCursor_) {
         QApplication::restoreOverrideCursor();
