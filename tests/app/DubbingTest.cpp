@@ -264,7 +264,10 @@ void DubbingTest::sideRecordedUntilItEndsByItself() {
         const DemoCassette demo = MakeDemoCassette(env.work() + "/tapes", "t1", 2);
         RunningApp run(demo.path);
         const QString output = env.work() + "/dub.wav";
-        const DubbingTimes times = Dub(env, run, output, {c.margins, c.shutdown});
+        DubbingRun how;
+        how.margins = c.margins;
+        how.shutdown = c.shutdown;
+        const DubbingTimes times = Dub(env, run, output, how);
         QVERIFY2(times.notice > 0, "the end of playback reached the dialog");
         // Playing the side took its length, the advance to the second file and the lead margin.
         const double lead = c.margins ? 1.0 : 0.0, tail = c.margins ? 1.5 : 0.5;
