@@ -69,6 +69,7 @@ CDubbing::CDubbing(CReelhouseApp& app, QWidget* parent) : QDialog(parent), app_(
     direct_->setChecked(settings.direct != 0);
 
     wait_.setSingleShot(true);
+    wait_.setTimerType(Qt::PreciseTimer);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(explanation);
     for (QWidget* widget :

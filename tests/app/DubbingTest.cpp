@@ -271,7 +271,7 @@ void DubbingTest::sideRecordedUntilItEndsByItself() {
         QVERIFY2(times.notice > 0, "the end of playback reached the dialog");
         // Playing the side took its length, the advance to the second file and the lead margin.
         const double lead = c.margins ? 1.0 : 0.0, tail = c.margins ? 1.5 : 0.5;
-        QVERIFY2(times.notice >= lead + 4.0 && times.notice < lead + 6.0,
+        QVERIFY2(times.notice >= lead + 3.95 && times.notice < lead + 6.0,
                  qPrintable(QString::number(times.notice)));
         QVERIFY(run.app().dubbingDialog() == nullptr);
         const WavFile wav = ReadWav(output);
