@@ -69,6 +69,7 @@ CDubbing::CDubbing(CReelhouseApp& app, QWidget* parent) : QDialog(parent), app_(
     direct_->setChecked(settings.direct != 0);
 
     wait_.setSingleShot(true);
+    wait_.setTimerType(Qt::PreciseTimer);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(explanation);
     for (QWidget* widget :
@@ -114,6 +115,8 @@ void CDubbing::StartDubbing() {
             margins_ = settings.interval != 0;
             graph_.Run();
             app_.SetDubbingDialog(this);
+            if (graph_.direct())
+                TapPlayback();
             if (margins_) {
                 graph_.AddSilence(kLeadMarginMs);
                 wait_.disconnect();
@@ -149,8 +152,16 @@ void CDubbing::FinishDubbing() {
     wait_.start(margins_ ? kTailWithMarginsMs : kTailWithoutMarginsMs);
 }
 
+// The playback graph hands what it plays to the recording, from the place it stands.
+void CDubbing::TapPlayback() {
+    PlaybackGraph& playback = app_.state().graph;
+    playback.SetPlayedSamplesTap(&graph_);
+    app_.transport().SyncToPosition(playback.CurrentPosition());
+}
+
 void CDubbing::endRecording() {
     wait_.stop();
+    app_.state().graph.SetPlayedSamplesTap(nullptr);
     graph_.Stop();
     if (waitCursor_) {
         QApplication::restoreOverrideCursor();

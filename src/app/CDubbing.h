@@ -55,6 +55,7 @@ private:
     DubbingSettings readBoxes() const;
     void storeSettings();
     void beginPlayback();
+    void TapPlayback();
     void endRecording();
     void unregister();
 

@@ -61,6 +61,40 @@ bool WaitForEnd(GstElement* pipeline, int timeoutMs) {
     return ended;
 }
 
+// The name of the sound server's default output as its device monitor reports it (PulseAudio,
+// and PipeWire through its PulseAudio layer); empty when none is known.
+QByteArray DefaultSinkName() {
+    GstDeviceMonitor* monitor = gst_device_monitor_new();
+    gst_device_monitor_add_filter(monitor, "Audio/Sink", nullptr);
+    QByteArray name;
+    if (gst_device_monitor_start(monitor)) {
+        GList* devices = gst_device_monitor_get_devices(monitor);
+        for (GList* item = devices; item && name.isEmpty(); item = item->next) {
+            auto* device = GST_DEVICE(item->data);
+            GstStructure* properties = gst_device_get_properties(device);
+            gboolean isDefault = FALSE;
+            const bool chosen = properties &&
+                                gst_structure_get_boolean(properties, "is-default", &isDefault) &&
+                                isDefault;
+            if (properties)
+                gst_structure_free(properties);
+            GstElement* sink = chosen ? gst_device_create_element(device, nullptr) : nullptr;
+            if (sink && g_object_class_find_property(G_OBJECT_GET_CLASS(sink), "device")) {
+                gchar* device = nullptr;
+                g_object_get(sink, "device", &device, nullptr);
+                name = device;
+                g_free(device);
+            }
+            if (sink)
+                gst_object_unref(sink);
+        }
+        g_list_free_full(devices, gst_object_unref);
+        gst_device_monitor_stop(monitor);
+    }
+    gst_object_unref(monitor);
+    return name;
+}
+
 } // namespace
 
 QByteArray DefaultDubbingSourceDescription() {
@@ -69,8 +103,11 @@ QByteArray DefaultDubbingSourceDescription() {
     if (!pulse)
         return "autoaudiosrc";
     gst_object_unref(pulse);
-    // The sound server resolves this name to the monitor of its default output.
-    return "pulsesrc device=@DEFAULT_MONITOR@";
+    // Every output of the sound server has a monitor source named after it; the server itself
+    // also knows the default one's by the special name.
+    const QByteArray sink = DefaultSinkName();
+    const QByteArray monitor = sink.isEmpty() ? QByteArray("@DEFAULT_MONITOR@") : sink + ".monitor";
+    return "pulsesrc device=\"" + monitor + "\"";
 }
 
 DubbingGraph::DubbingGraph() = default;

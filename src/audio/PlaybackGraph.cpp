@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <gst/app/gstappsink.h>
 #include <gst/video/video.h>
 #include <mutex>
 #include <optional>
@@ -198,9 +199,21 @@ bool Connect(GstBin* graph, GstElement* upstream, GstElement* downstream,
     return linked;
 }
 
+// A queue that lets two branches preroll apart but holds no more than the buffer in hand, so that
+// a change of volume or balance is heard as soon as without it.
+GstElement* MakeOneBufferQueue(const char* name) {
+    GstElement* queue = MakeHelper("queue", name);
+    if (queue)
+        g_object_set(queue, "max-size-buffers", 1u, "max-size-bytes", 0u, "max-size-time",
+                     guint64(0), nullptr);
+    return queue;
+}
+
 // The audio output: volume and balance, conversion to what the sink takes, the sink from
-// REELHOUSE_AUDIO_SINK (default autoaudiosink). Behind a tee it starts with its own queue.
-GstElement* MakeAudioRenderer(bool queued, GstElement** gain) {
+// REELHOUSE_AUDIO_SINK (default autoaudiosink). Behind a tee it starts with its own queue. With
+// `played`, what leaves the volume stage is also handed, as it is rendered, to a branch that
+// keeps time with the sink (see PlayedSamplesTap).
+GstElement* MakeAudioRenderer(bool queued, GstElement** gain, GstElement* played) {
     GstElement* sink = MakeBinFromDescription(
         DescriptionFromEnvironment("REELHOUSE_AUDIO_SINK", "autoaudiosink"), "sink");
     *gain = MakeElement(kGainFactory, "Volume");
@@ -208,9 +221,24 @@ GstElement* MakeAudioRenderer(bool queued, GstElement** gain) {
                                          MakeElement("audioresample", "resample"), sink};
     if (queued)
         elements.insert(elements.begin(), MakeElement("queue", "queue"));
+    GstElement* tee = nullptr;
+    if (played) {
+        tee = MakeHelper("tee", "Played Tee");
+        elements.insert(std::find(elements.begin(), elements.end(), *gain) + 1,
+                        {tee, MakeOneBufferQueue("Output Queue")});
+    }
     GstElement* renderer = MakeChainBin("Audio Renderer", elements);
-    if (!renderer)
+    if (!renderer) {
         *gain = nullptr;
+        if (played)
+            gst_object_unref(played);
+        return nullptr;
+    }
+    if (played) {
+        GstElement* queue = MakeOneBufferQueue("Played Queue");
+        gst_bin_add_many(GST_BIN(renderer), queue, played, nullptr);
+        gst_element_link_many(tee, queue, played, nullptr);
+    }
     return renderer;
 }
 
@@ -287,6 +315,13 @@ struct PlaybackGraph::Impl {
     std::atomic<guintptr> windowHandle{0};
     std::atomic<quint64> generation{0};
     EqualizerSettings equalizerSettings;
+    // What the last build was asked for, to build it again with the played-samples branch.
+    QString builtPath;
+    GraphBuildContext builtContext;
+    // The receiver of the rendered samples; the lock keeps it from going while it is called.
+    std::mutex playedLock;
+    PlayedSamplesTap* playedTap = nullptr;
+    GstElement* playedSink = nullptr;
 
     bool usable = false;
     bool audioOutputMissing = false;
@@ -303,6 +338,8 @@ struct PlaybackGraph::Impl {
     bool buildFileChain(AudioFileKind kind, const QString& nativePath, GraphProblem& problem);
     bool buildAutomatic(const QString& nativePath);
     GstElement* finishAudio(GstElement* last);
+    GstElement* makePlayedSink();
+    static GstFlowReturn OnPlayedSample(GstAppSink* sink, gpointer data);
     bool preroll();
     void waitForDuration();
     void readMeterFormat(VuSource vuSource);
@@ -340,6 +377,8 @@ GraphBuildResult PlaybackGraph::Impl::build(const QString& nativePath,
     GraphBuildResult result;
     usable = false;
     pcmMeterFlag = false;
+    builtPath = nativePath;
+    builtContext = context;
     const QString storedPath = StoredPath(nativePath);
     const AudioFileKind kind = AudioFileKindOf(storedPath);
     fileKind = int(kind);
@@ -470,7 +509,7 @@ GstElement* PlaybackGraph::Impl::finishAudio(GstElement* last) {
             return nullptr;
         last = tee;
     }
-    renderer = AddTo(graph, MakeAudioRenderer(tee != nullptr, &gain));
+    renderer = AddTo(graph, MakeAudioRenderer(tee != nullptr, &gain, makePlayedSink()));
     if (!renderer || !gst_element_link(last, renderer))
         return nullptr;
     return renderer;
@@ -537,6 +576,41 @@ void PlaybackGraph::Impl::linkVideoPad(GstPad* pad) {
     GstPad* sinkPad = gst_element_get_static_pad(videoRenderer, "sink");
     gst_pad_link(pad, sinkPad);
     gst_object_unref(sinkPad);
+}
+
+// The branch that hands rendered buffers to the tap: an appsink keeping time with the clock, so
+// that a buffer counts only once it is played (a prerolled buffer a seek drops never does).
+GstElement* PlaybackGraph::Impl::makePlayedSink() {
+    {
+        std::lock_guard lock(playedLock);
+        if (!playedTap)
+            return nullptr;
+    }
+    playedSink = MakeHelper("appsink", "Played Samples");
+    if (!playedSink)
+        return nullptr;
+    g_object_set(playedSink, "sync", TRUE, "emit-signals", FALSE, "enable-last-sample", FALSE,
+                 "max-buffers", 0u, "drop", FALSE, nullptr);
+    GstAppSinkCallbacks callbacks{};
+    callbacks.new_sample = OnPlayedSample;
+    gst_app_sink_set_callbacks(GST_APP_SINK(playedSink), &callbacks, this, nullptr);
+    return playedSink;
+}
+
+GstFlowReturn PlaybackGraph::Impl::OnPlayedSample(GstAppSink* sink, gpointer data) {
+    auto* self = static_cast<Impl*>(data);
+    GstSample* sample = gst_app_sink_pull_sample(sink);
+    if (!sample)
+        return GST_FLOW_OK;
+    {
+        std::lock_guard lock(self->playedLock);
+        GstBuffer* buffer = gst_sample_get_buffer(sample);
+        GstCaps* caps = gst_sample_get_caps(sample);
+        if (self->playedTap && buffer && caps)
+            self->playedTap->playedSamples(buffer, caps);
+    }
+    gst_sample_unref(sample);
+    return GST_FLOW_OK;
 }
 
 bool PlaybackGraph::Impl::preroll() {
@@ -640,7 +714,7 @@ void PlaybackGraph::Impl::release() {
     // carries the generation before this one and is never delivered.
     ++generation;
     pipeline = source = parser = secondDecoder = equalizer = channelFilter = nullptr;
-    speed = tee = grabber = renderer = gain = videoRenderer = nullptr;
+    speed = tee = grabber = renderer = gain = videoRenderer = playedSink = nullptr;
     videoRect = QRect();
     usable = false;
     audioOutputMissing = false;
@@ -824,6 +898,22 @@ int PlaybackGraph::ApplyEqualizer(const EqualizerSettings& settings) {
                  double(p.bandwidthSemitones), "gain", double(p.gainDb), nullptr);
     impl_->refreshPreroll();
     return 2;
+}
+
+void PlaybackGraph::SetPlayedSamplesTap(PlayedSamplesTap* tap) {
+    {
+        std::lock_guard lock(impl_->playedLock);
+        impl_->playedTap = tap;
+    }
+    if (!tap || !impl_->usable || impl_->playedSink || !impl_->renderer)
+        return;
+    // The graph standing now has no branch for it: built again, where it stood.
+    const MediaTime position = CurrentPosition();
+    const QString path = impl_->builtPath;
+    GraphBuildContext context = impl_->builtContext;
+    context.equalizer = impl_->equalizerSettings;
+    if (BuildPlaybackGraph(path, context).usable)
+        Seek(position);
 }
 
 QString PlaybackGraph::ListGraphFilterNames(const QString& text) const {

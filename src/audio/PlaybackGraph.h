@@ -111,6 +111,12 @@ public:
     // Sound correction's ApplyEqualizer: 2 when the settings reached the equaliser, 0 when
     // there is none.
     int ApplyEqualizer(const EqualizerSettings& settings);
+    // Hands what the audio output renders to `tap` from now on, in this graph and every graph
+    // built later, until it is set to null (after which it is never called again). A graph
+    // built without the branch for it is built again at the same position; the caller applies
+    // its rate, volume, balance and channel mode again. The receiver of the samples is called
+    // on a streaming thread.
+    void SetPlayedSamplesTap(PlayedSamplesTap* tap);
 
     // Puts each element's name and a line feed in front of text (reverse enumeration order).
     QString ListGraphFilterNames(const QString& text) const;

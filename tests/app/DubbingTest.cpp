@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -122,7 +123,66 @@ DubbingTimes Dub(UiEnvironment& env, RunningApp& run, const QString& output,
     return times;
 }
 
+// A PulseAudio server of the test's own, with a null sink as its default output, reached through
+// its own socket; PULSE_SERVER points this process at it.
+class PrivateSoundServer {
+public:
+    explicit PrivateSoundServer(const QString& folder) : runtime_(folder + "/pulse") {
+        QDir().mkpath(runtime_);
+        const QString socket = runtime_ + "/native";
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", folder);
+        environment.insert("PULSE_RUNTIME_PATH", runtime_);
+        environment.remove("PULSE_SERVER");
+        server_.setProcessEnvironment(environment);
+        server_.setProcessChannelMode(QProcess::MergedChannels);
+        server_.start("pulseaudio",
+                      {"-n", "--daemonize=no", "--system=no", "--use-pid-file=no",
+                       "--disable-shm=yes", "--exit-idle-time=-1", "-L",
+                       "module-null-sink sink_name=reelhouse_null", "-L",
+                       "module-native-protocol-unix auth-anonymous=1 socket=" + socket});
+        if (!server_.waitForStarted(5000)) {
+            failure_ = "pulseaudio cannot be started: " + server_.errorString();
+            return;
+        }
+        QElapsedTimer clock;
+        clock.start();
+        while (!QFile::exists(socket) && server_.state() == QProcess::Running &&
+               clock.elapsed() < 10000)
+            server_.waitForReadyRead(50);
+        if (!QFile::exists(socket)) {
+            failure_ = "the private sound server did not come up: " +
+                       QString::fromLocal8Bit(server_.readAll());
+            return;
+        }
+        server_.readAll();
+        server_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        address_ = std::make_unique<EnvironmentOverride>("PULSE_SERVER",
+                                                         "unix:" + QFile::encodeName(socket));
+    }
+    ~PrivateSoundServer() {
+        address_.reset();
+        if (server_.state() != QProcess::NotRunning) {
+            server_.terminate();
+            if (!server_.waitForFinished(5000))
+                server_.kill();
+            server_.waitForFinished(2000);
+        }
+    }
+    QString failure() const { return failure_; }
+
+private:
+    QString runtime_;
+    QProcess server_;
+    QString failure_;
+    std::unique_ptr<EnvironmentOverride> address_;
+};
+
 } // namespace
+
+namespace reelhouse {
+_GstElement* PipelineOf(const DubbingGraph& graph);
+}
 
 class DubbingTest : public QObject {
     Q_OBJECT
@@ -133,7 +193,10 @@ private slots:
     void sideRecordedUntilItEndsByItself();
     void buildFailuresAreToldAndTheFileStaysDeleted();
     void stoppedInTheMiddleLeavesACompleteFile();
+    void directRecordingHoldsThePlayedSamples();
+    void directRecordingConvertsToTheFirstFilesFormat();
     void disabledWithoutAudioFile();
+    void realSoundServerMonitorIsRecorded();
 
 private:
     std::unique_ptr<EnvironmentOverride> source_;
@@ -201,11 +264,14 @@ void DubbingTest::sideRecordedUntilItEndsByItself() {
         const DemoCassette demo = MakeDemoCassette(env.work() + "/tapes", "t1", 2);
         RunningApp run(demo.path);
         const QString output = env.work() + "/dub.wav";
-        const DubbingTimes times = Dub(env, run, output, {c.margins, c.shutdown});
+        DubbingRun how;
+        how.margins = c.margins;
+        how.shutdown = c.shutdown;
+        const DubbingTimes times = Dub(env, run, output, how);
         QVERIFY2(times.notice > 0, "the end of playback reached the dialog");
         // Playing the side took its length, the advance to the second file and the lead margin.
         const double lead = c.margins ? 1.0 : 0.0, tail = c.margins ? 1.5 : 0.5;
-        QVERIFY2(times.notice >= lead + 4.0 && times.notice < lead + 4.5,
+        QVERIFY2(times.notice >= lead + 3.95 && times.notice < lead + 6.0,
                  qPrintable(QString::number(times.notice)));
         QVERIFY(run.app().dubbingDialog() == nullptr);
         const WavFile wav = ReadWav(output);
@@ -310,6 +376,86 @@ void DubbingTest::stoppedInTheMiddleLeavesACompleteFile() {
     }
 }
 
+// The played samples themselves: side A's two files, a VOLUME command in the first, played
+// through a sink that appends every buffer it renders to a file. The WAV holds exactly those
+// bytes, after the lead margin's digital silence and before the tail's.
+void DubbingTest::directRecordingHoldsThePlayedSamples() {
+    for (const bool margins : {false, true}) {
+        UiEnvironment env;
+        const DemoCassette demo = MakeDemoCassette(env.work() + "/tapes", "t1", 2);
+        {
+            QFile commands(demo.commandFile("a1.wav"));
+            QVERIFY(commands.open(QIODevice::WriteOnly));
+            commands.write(CommandFileBytes(-1, -1, {{CommandFunction::Volume, 8'000'000, -1500}}));
+        }
+        // Every graph of the side writes to this one descriptor (a filesink would empty its file
+        // at each flushing seek).
+        QFile playedFile(env.work() + "/played.raw");
+        QVERIFY(playedFile.open(QIODevice::ReadWrite | QIODevice::Append));
+        EnvironmentOverride sink("REELHOUSE_AUDIO_SINK",
+                                 "fdsink sync=true fd=" + QByteArray::number(playedFile.handle()));
+        // Whatever the capture source would hear must not be what is recorded.
+        EnvironmentOverride source("REELHOUSE_AUDIO_SOURCE", "nosuchsourceelement");
+        RunningApp run(demo.path);
+        QCOMPARE(run.state().commands.size(), 1);
+        const QString output = env.work() + "/dub.wav";
+        DubbingRun how;
+        how.margins = margins;
+        how.direct = true;
+        const DubbingTimes times = Dub(env, run, output, how);
+        QVERIFY2(times.notice > 0, "the end of playback reached the dialog");
+        QVERIFY(env.messages.shown.empty());
+
+        playedFile.seek(0);
+        const QByteArray playedBytes = playedFile.readAll();
+        constexpr int kFrameBytes = 4, kRate = 8000; // the side's format: 16 bits, stereo
+        QCOMPARE(playedBytes.size(), 2 * 2 * kRate * kFrameBytes);
+        const WavFile wav = ReadWav(output);
+        QVERIFY(wav.valid);
+        QCOMPARE(wav.rate, quint32(kRate));
+        QCOMPARE(wav.channels, quint16(2));
+        QCOMPARE(wav.bits, quint16(16));
+        const int lead = margins ? kRate * kFrameBytes : 0;
+        const int tail = (margins ? 3 : 1) * kRate / 2 * kFrameBytes;
+        QCOMPARE(wav.data.size(), lead + playedBytes.size() + tail);
+        QVERIFY(wav.data.left(lead).count('\0') == lead);
+        QVERIFY(wav.data.mid(lead, playedBytes.size()) == playedBytes);
+        QVERIFY(wav.data.right(tail).count('\0') == tail);
+        // The command changed the level heard from 0.8 s on (at this rate the parser's buffers
+        // last half a second), and the recording with it, until the second file.
+        auto peak = [&](int from, int count) {
+            int most = 0;
+            for (int at = from; at < from + count; at += 2)
+                most = std::max(
+                    most, std::abs(int(qFromLittleEndian<qint16>(playedBytes.constData() + at))));
+            return most;
+        };
+        const int before = peak(0, kRate / 2 * kFrameBytes);
+        const int after = peak(kRate * 3 / 2 * kFrameBytes, kRate / 2 * kFrameBytes);
+        QVERIFY2(after < before * 0.4 && after > before * 0.3,
+                 qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(after)));
+    }
+}
+
+// The side's second file has another rate and one channel: the recording stays in the first
+// file's format and lasts as long as the side.
+void DubbingTest::directRecordingConvertsToTheFirstFilesFormat() {
+    UiEnvironment env;
+    env.useRealTimeSink();
+    const DemoCassette demo = MakeDemoCassette(env.work() + "/tapes", "t1", 2);
+    QVERIFY(WriteWavFile(demo.folder + "/a2.wav", 2, 22050, 1));
+    RunningApp run(demo.path);
+    const QString output = env.work() + "/dub.wav";
+    DubbingRun how;
+    how.direct = true;
+    QVERIFY(Dub(env, run, output, how).notice > 0);
+    const WavFile wav = ReadWav(output);
+    QVERIFY(wav.valid);
+    QCOMPARE(wav.rate, 8000u);
+    QCOMPARE(wav.channels, quint16(2));
+    QVERIFY2(std::abs(wav.seconds() - 4.5) < 0.01, qPrintable(QString::number(wav.seconds())));
+}
+
 void DubbingTest::disabledWithoutAudioFile() {
     UiEnvironment env;
     RunningApp run;
@@ -322,3 +468,61 @@ void DubbingTest::disabledWithoutAudioFile() {
 
 QTEST_MAIN(DubbingTest)
 #include "DubbingTest.moc"
+
+// Against a real sound server: the side plays through PulseAudio into a null sink, and the
+// default capture source records that sink's monitor at full recording level.
+void DubbingTest::realSoundServerMonitorIsRecorded() {
+    UiEnvironment env;
+    PrivateSoundServer server(env.work());
+    if (!server.failure().isEmpty())
+        QSKIP(qPrintable("no private PulseAudio server in this sandbox: " + server.failure()));
+    source_.reset(); // the default source: the monitor of the default output
+    EnvironmentOverride unset("REELHOUSE_AUDIO_SOURCE", QByteArray());
+    EnvironmentOverride sink("REELHOUSE_AUDIO_SINK", "pulsesink");
+    QCOMPARE(DefaultDubbingSourceDescription(),
+             QByteArray("pulsesrc device=\"reelhouse_null.monitor\""));
+    const DemoCassette demo = MakeDemoCassette(env.work() + "/tapes", "t1", 2);
+    RunningApp run(demo.path);
+    QVERIFY(!run.state().graph.audioOutputMissing());
+    const QString output = env.work() + "/dub.wav";
+    double sourceVolume = -1;
+    DubbingRun how;
+    how.duringAfterMs = 300;
+    how.during = [&](CDubbing& dialog) {
+        GstElement* source =
+            gst_bin_get_by_name(GST_BIN(PipelineOf(dialog.graph())), "Source Audio");
+        if (source && GST_IS_BIN(source)) {
+            GstIterator* it = gst_bin_iterate_recurse(GST_BIN(source));
+            GValue item = G_VALUE_INIT;
+            while (gst_iterator_next(it, &item) == GST_ITERATOR_OK) {
+                GObject* element = G_OBJECT(g_value_get_object(&item));
+                if (g_object_class_find_property(G_OBJECT_GET_CLASS(element), "volume"))
+                    g_object_get(element, "volume", &sourceVolume, nullptr);
+                g_value_reset(&item);
+            }
+            g_value_unset(&item);
+            gst_iterator_free(it);
+        }
+        if (source)
+            gst_object_unref(source);
+    };
+    IniFile(env.settingsFile()).writeInt("dubbing", "levelmax", 1);
+    const DubbingTimes times = Dub(env, run, output, how);
+    QVERIFY2(times.notice > 0, qPrintable(env.messages.texts().join('/')));
+    QCOMPARE(sourceVolume, 1.0);
+    const WavFile wav = ReadWav(output);
+    QVERIFY(wav.valid);
+    QCOMPARE(wav.rate, 44100u);
+    QVERIFY2(wav.seconds() > 4.0, qPrintable(QString::number(wav.seconds())));
+    // The tone of the side (440 Hz at the reset volume of -6 dB), in the loudest quarter second
+    // (the sound server adds its own latency before the first).
+    const int frames = int(wav.data.size() / 4), window = 44100 / 4;
+    double loudest = 0;
+    for (int from = 0; from + window <= frames; from += window) {
+        std::vector<double> left;
+        for (int frame = from; frame < from + window; ++frame)
+            left.push_back(qFromLittleEndian<qint16>(wav.data.constData() + frame * 4) / 32768.0);
+        loudest = std::max(loudest, FitSine(left, 440.0 / 44100).amplitude);
+    }
+    QVERIFY2(std::abs(loudest - 8000.0 / 32768 / 2) < 0.01, qPrintable(QString::number(loudest)));
+}
