@@ -481,7 +481,7 @@ void CassetteEditorTest::workThatCannotBeSavedIsKeptAndNoEditorOpens() {
     QCOMPARE(run.state().index.size(), 1);
     QVERIFY(run.state().graph.usable());
     // Written at the close, once the file can be written again.
-    const QList<IndexItem> items = run.state().index;
+    const QList<IndexItem> items = run.state().index.items();
     QCOMPARE(items[0].artist, QStringLiteral("残す"));
     QVERIFY(run.close());
     QCOMPARE(ReadBytes(demo.indexFile("a1.wav")), IndexFileBytes(items));

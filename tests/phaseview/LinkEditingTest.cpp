@@ -215,9 +215,9 @@ void LinkEditingTest::oneWayLinkToCassetteItem() {
     QCOMPARE(run.app().settings().openLink, StoredPath(world.partner.folder));
 
     // Provisional until >> WRITE LOCATOR.
-    QVERIFY(run.state().index[0].links.isEmpty());
+    QVERIFY(run.state().index.at(0).links.isEmpty());
     QTest::mouseClick(c.writeLocator, Qt::LeftButton);
-    QCOMPARE(run.state().index[0].links, QStringList{link});
+    QCOMPARE(run.state().index.at(0).links, QStringList{link});
     QVERIFY(run.close());
     QCOMPARE(ReadBytes(world.own.indexFile("a1.wav")),
              IndexFileBytes({At(kItemTime, "自分", "曲", {link})}));
