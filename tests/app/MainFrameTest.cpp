@@ -92,14 +92,29 @@ void MainFrameTest::menusCarryTheirCaptions() {
     for (QAction* action : run.frame().menuBar()->actions())
         titles << action->text();
     QCOMPARE(titles, (QStringList{"ファイル", "初期値", "作業フェーズ(&P)", "インデックス(&X)"}));
-    QCOMPARE(Texts(*m.file),
-             (QStringList{"カセット ファイルの新規作成(&N)", "カセット ファイルの編集(&E)",
-                          "カセット ファイルを開く(&O)", "", "ラックにカセットを登録する",
-                          "ラックからカセットを登録解除する", "ラックからカセットを選ぶ(&R)", "",
-                          "ミニラックの新規作成", "ミニラックにカセットを登録する",
-                          "ミニラックからカセットを登録解除する", "ミニラックからカセットを選ぶ",
-                          "", "ダビング(&D)", "", "現在のオーディオファイル情報", "",
-                          "アプリケーションの終了(&X)"}));
+    QCOMPARE(Texts(*m.file), (QStringList{"カセット ファイルの新規作成(&N)",
+                                          "カセット ファイルの編集(&E)",
+                                          "カセット ファイルを開く(&O)",
+                                          "",
+                                          "ラックにカセットを登録する",
+                                          "ラックからカセットを登録解除する",
+                                          "ラックからカセットを選ぶ(&R)",
+                                          "",
+                                          "ミニラックの新規作成",
+                                          "ミニラックにカセットを登録する",
+                                          "ミニラックからカセットを登録解除する",
+                                          "ミニラックからカセットを選ぶ",
+                                          "",
+                                          "ダビング(&D)",
+                                          "",
+                                          "現在のオーディオファイル情報",
+                                          "",
+                                          kMarkerExports[0].first,
+                                          kMarkerExports[1].first,
+                                          kMarkerImports[0].first,
+                                          kMarkerImports[1].first,
+                                          "",
+                                          "アプリケーションの終了(&X)"}));
     // The minirack submenus stand at positions 9, 10 and 11.
     QCOMPARE(m.file->actions()[9]->menu(), m.minirackRegister);
     QCOMPARE(m.file->actions()[11]->menu(), m.minirackChoose);

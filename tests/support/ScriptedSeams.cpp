@@ -15,13 +15,15 @@ MessageAnswer firstButton(MessageButtons buttons) {
     }
 }
 
-std::optional<QString> nextPath(std::deque<std::optional<QString>>& paths) {
+// The next scripted answer; nullopt (cancelled) when none is left.
+template <typename Answer>
+std::optional<Answer> nextPath(std::deque<std::optional<Answer>>& paths) {
     if (paths.empty() || !paths.front()) {
         if (!paths.empty())
             paths.pop_front();
         return std::nullopt;
     }
-    QString path = *paths.front();
+    Answer path = *paths.front();
     paths.pop_front();
     return path;
 }
@@ -82,9 +84,7 @@ std::optional<QStringList> ScriptedDialogs::openFiles(const QString& title, cons
     titles << title;
     folders << folder;
     filters << filter;
-    std::optional<QStringList> list = pathLists.front();
-    pathLists.pop_front();
-    return list;
+    return nextPath(pathLists);
 }
 
 std::optional<QString> ScriptedDialogs::saveFileAs(const QString& title, const QString& folder,
