@@ -484,9 +484,11 @@ void CMainFrame::connectRackMenus() {
     const std::pair<QAction*, RackMode> racks[] = {{menus_.rackRegister, RackMode::Register},
                                                    {menus_.rackUnregister, RackMode::Unregister},
                                                    {menus_.rackChoose, RackMode::Choose}};
-    for (const auto& [entry, mode] : racks)
-        connect(entry, &QAction::triggered, this,
+    for (const auto& rack : racks) {
+        const RackMode mode = rack.second;
+        connect(rack.first, &QAction::triggered, this,
                 [this, mode] { ShowRack(mode, rackEnvironment(), this); });
+    }
     miniracks_ = new MinirackMenus(
         *menus_.minirackRegister, *menus_.minirackUnregister, *menus_.minirackChoose,
         DataFolderPath(), [this] { return rackEnvironment(); }, this);

@@ -127,7 +127,9 @@ void CListDrawer::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void CListDrawer::mouseMoveEvent(QMouseEvent* event) {
-    viewport()->setCursor(pointerAt(event->position().toPoint()));
+    const QPoint at = event->position().toPoint();
+    viewport()->setCursor(pointerAt(at));
+    showFullTitle(at, event->globalPosition().toPoint());
     event->accept();
 }
 
@@ -143,20 +145,30 @@ void CListDrawer::contextMenuEvent(QContextMenuEvent* event) {
         emit placeMenuRequested(row, event->globalPos());
 }
 
+bool CListDrawer::isCutShort(int row) const {
+    const QTableWidgetItem* cell = row >= 0 ? item(row, 0) : nullptr;
+    if (!cell)
+        return false;
+    const int room = columnWidth(0) - (isFilled(row) ? iconSize().width() + 8 : 6);
+    return fontMetrics().horizontalAdvance(cell->text()) > room;
+}
+
 // A title cut short by the column shows whole in a tool tip, at once and for long.
+void CListDrawer::showFullTitle(const QPoint& viewportPoint, const QPoint& globalPoint) {
+    const int row = rowAt(viewportPoint.y());
+    if (!isCutShort(row)) {
+        QToolTip::hideText();
+        return;
+    }
+    const QTableWidgetItem* cell = item(row, 0);
+    QToolTip::showText(globalPoint, cell->text(), viewport(), visualItemRect(cell), kToolTipTime);
+}
+
 bool CListDrawer::viewportEvent(QEvent* event) {
     if (event->type() != QEvent::ToolTip)
         return QTableWidget::viewportEvent(event);
     auto* help = static_cast<QHelpEvent*>(event);
-    const int row = rowAt(help->pos().y());
-    const QTableWidgetItem* cell = row >= 0 ? item(row, 0) : nullptr;
-    const int room = columnWidth(0) - (isFilled(row) ? iconSize().width() + 8 : 6);
-    if (!cell || fontMetrics().horizontalAdvance(cell->text()) <= room) {
-        QToolTip::hideText();
-        return true;
-    }
-    QToolTip::showText(help->globalPos(), cell->text(), viewport(), visualItemRect(cell),
-                       kToolTipTime);
+    showFullTitle(help->pos(), help->globalPos());
     return true;
 }
 

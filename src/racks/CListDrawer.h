@@ -48,6 +48,8 @@ public:
     Qt::CursorShape pointerAt(const QPoint& viewportPoint) const;
     // The list's size: its column wide, as high as the header and every row.
     QSize listSize() const;
+    // True when the row's title does not fit its column: a tool tip shows it whole.
+    bool isCutShort(int row) const;
 
     // The cassette icon of the rows (16 x 16).
     static const QIcon& CassetteIcon();
@@ -65,6 +67,8 @@ protected:
     bool viewportEvent(QEvent* event) override;
 
 private:
+    void showFullTitle(const QPoint& viewportPoint, const QPoint& globalPoint);
+
     RackMode mode_;
     int drawer_;
     int width_;

@@ -53,6 +53,7 @@ protected:
     void setPlaces(QList<SlotData*> places) { places_ = std::move(places); }
     // Makes a list for drawer d with its rows and its click, menu and header connections.
     CListDrawer* addList(int drawer, int places, int width);
+    // A right click on drawer d's header in an editing mode: its name through CRenameHeaderDlg.
     virtual void RenameHeader(int drawer) = 0;
     // The file was opened and read in an editing mode: it is written when the window closes.
     void markOpenForEditing() { writeAtClose_ = mode_ != RackMode::Choose; }

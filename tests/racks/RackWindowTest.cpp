@@ -238,15 +238,24 @@ void RackWindowTest::titlesOfAnMp3AndACapitalisedCassette() {
     const QString capitalised = env.work() + "/T2.CASSETTE";
     QVERIFY(WriteBytes(mp3, "ID3"));
     QVERIFY(WriteCassette(capitalised, Titled("ファイルの中の題")));
-    env.dialogs.paths = {mp3, capitalised};
+    const QString longTitle = "渋谷公会堂 1982年12月24日 クリスマス・ライブ 第二部 アンコール";
+    const QString longName = env.work() + '/' + longTitle + ".wav";
+    QVERIFY(WriteBytes(longName, "RIFF"));
+    env.dialogs.paths = {mp3, capitalised, longName};
     QStringList texts;
+    QList<bool> cutShort;
     env.dialogs.dialogs.push_back(WhileShown([&](RackWindow& window) {
-        Click(*window.lists()[0], 0);
-        Click(*window.lists()[0], 1);
-        texts << window.lists()[0]->item(0, 0)->text() << window.lists()[0]->item(1, 0)->text();
+        CListDrawer& list = *window.lists()[0];
+        for (int row : {0, 1, 2}) {
+            Click(list, row);
+            texts << list.item(row, 0)->text();
+            cutShort << list.isCutShort(row);
+        }
     }));
     ShowRack(RackMode::Register, Environment(env), nullptr);
-    QCOMPARE(texts, (QStringList{"ライブ 1982", "ファイルの中の題"}));
+    QCOMPARE(texts, (QStringList{"ライブ 1982", "ファイルの中の題", longTitle}));
+    // Only the title the column cannot hold has the tool tip that shows it whole.
+    QCOMPARE(cutShort, (QList<bool>{false, false, true}));
 }
 
 // The table of the modes: a click on a place that suits the mode acts, on another place it
