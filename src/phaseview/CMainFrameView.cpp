@@ -118,7 +118,8 @@ void CMainFrameView::connectControls() {
         {c_.sideImage, DocumentButton::SideImage},
         {c_.sideDocument, DocumentButton::SideDocument}};
     for (const auto& [button, which] : documents)
-        connect(button, &QPushButton::clicked, this, [this, which] { OpenDocument(which); });
+        connect(button, &QPushButton::clicked, this,
+                [this, which = which] { OpenDocument(which); });
     for (QPushButton* button :
          {c_.cassetteImage, c_.cassetteDocument, c_.sideImage, c_.sideDocument})
         button->setEnabled(false);
